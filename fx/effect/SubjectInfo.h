@@ -1,0 +1,21 @@
+#pragma once
+
+namespace fx {
+
+// What the subject analyser measured, as effects read it. The initial values are what effects
+// see when no analysis runs. Positions are picture uv, 0..1, y up.
+struct SubjectInfo {
+    bool hasPerson = false;
+    float box[4] = {0.3f, 0.1f, 0.7f, 0.9f}; // person box x0, y0, x1, y1
+    float head[3] = {0.5f, 0.8f, 0.06f};     // centre x, y; radius in picture heights
+    bool hasFace = false;
+    float face[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float faceScore = 0.0f;
+    float coverage = 0.0f; // share of analysis pixels with mask >= 0.5
+    float motion = 0.0f;   // mean absolute mask change against the previous analysed frame
+    bool alphaSubject = false;
+    float personLuma[3] = {0.1f, 0.45f, 0.9f}; // luma at the 10%, 50%, 90% points
+    float frameLuma[3] = {0.1f, 0.45f, 0.9f};
+};
+
+} // namespace fx

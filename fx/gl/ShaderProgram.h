@@ -1,0 +1,42 @@
+#pragma once
+
+#include "fx/gl/Gl.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fx {
+
+// Compiles one stage; logs "shader '<label>' (vs|fs) failed: <log>" and returns 0 on failure.
+GLuint compileShader(GLenum stage, const char* source, const char* label);
+
+// A linked program with a cache of uniform locations by name. Missing uniforms are cached as -1,
+// so a write to a uniform the compiler removed costs one lookup per build, then nothing.
+class ShaderProgram {
+public:
+    struct UniformSlot {
+        std::string name;
+        GLint location;
+    };
+
+    ShaderProgram() = default;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ShaderProgram(ShaderProgram&& other) noexcept;
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+
+    // Releases the old program, compiles both stages (both failures are reported), links.
+    bool build(const char* vertexSource, const char* fragmentSource, const char* label);
+    // Cached location; -1 when the program lacks the uniform or there is no program.
+    GLint uniform(std::string_view name);
+    void release();
+
+    GLuint id() const { return program; }
+
+private:
+    GLuint program = 0;
+    std::vector<UniformSlot> cache;
+};
+
+} // namespace fx
