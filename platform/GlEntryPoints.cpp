@@ -15,7 +15,7 @@ bool coreEntryPointsPresent() {
            glBindVertexArray && glDeleteVertexArrays && glGenFramebuffers && glBindFramebuffer &&
            glFramebufferTexture2D && glCheckFramebufferStatus && glDeleteFramebuffers && glActiveTexture &&
            glBindBuffer && glGenBuffers && glDeleteBuffers && glBufferData && glMapBufferRange && glUnmapBuffer &&
-           glFenceSync && glClientWaitSync && glDeleteSync && glBlendEquation && glBlendFunc;
+           glFenceSync && glClientWaitSync && glDeleteSync && glBlendEquation;
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ffgl/FfglAbi.h"
+#include "platform/DynamicLibrary.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qorfx::host {
+
+struct PluginIdentity {
+    std::string id;   // 4 characters
+    std::string name; // at most 16 characters
+    uint32_t apiMajor = 0;
+    uint32_t apiMinor = 0;
+    uint32_t type = 0;
+    uint32_t versionMajor = 0;
+    uint32_t versionMinor = 0;
+    std::string description;
+    std::string about;
+};
+
+struct ParameterElement {
+    std::string name;
+    float value = 0.0f;
+};
+
+struct ParameterInfo {
+    uint32_t index = 0;
+    std::string name;
+    uint32_t type = 0;
+    float defaultValue = 0.0f;
+    std::string group;
+    std::vector<ParameterElement> elements; // option parameters only
+};
+
+// Where the plug-in's log lines go; the host's log function is process-wide, like in a real host.
+void setPluginLogSink(std::function<void(const char*)> sink);
+
+// An FFGL 2.x plug-in module, driven only through plugMain and SetLogCallback, in the order real
+// hosts use: load, SetLogCallback, initialise (34), info (0), extended info (13), parameters.
+class PluginModule {
+public:
+    PluginModule() = default;
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+    ~PluginModule();
+
+    bool load(const std::string& path, std::string& error);
+    // De-initialises (2) and unloads. Instances must be gone first.
+    void unload();
+
+    ffgl::Mixed call(uint32_t code, ffgl::Mixed input, void* instance = nullptr) const;
+    uint32_t callU32(uint32_t code, uint32_t input, void* instance = nullptr) const;
+
+    const PluginIdentity& identity() const { return pluginIdentity; }
+    const std::vector<ParameterInfo>& parameters() const { return parameterList; }
+    // Index of the parameter with this name, or -1.
+    int findParameter(const std::string& name) const;
+    bool isLoaded() const { return plugMain != nullptr; }
+
+private:
+    bool readIdentity(std::string& error);
+    void readParameters();
+
+    platform::DynamicLibrary library;
+    ffgl::PlugMainFunction plugMain = nullptr;
+    PluginIdentity pluginIdentity;
+    std::vector<ParameterInfo> parameterList;
+};
+
+float floatFromBits(uint32_t bits);
+uint32_t bitsFromFloat(float value);
+
+} // namespace qorfx::host
