@@ -19,6 +19,8 @@ constexpr uint32_t kSuccess = 0;
 constexpr uint32_t kFail = 0xFFFFFFFFu;
 constexpr uint32_t kTrue = 1;
 constexpr uint32_t kFalse = 0;
+constexpr uint32_t kInputInUse = 1;
+constexpr uint32_t kNoSeparator = 0xFFFFFFFFu; // answer to a separator query (48) without a separator
 
 enum FunctionCode : uint32_t {
     kGetInfo = 0,
@@ -155,7 +157,8 @@ static_assert(sizeof(Mixed) == 8 && alignof(Mixed) == 8);
 static_assert(sizeof(PluginInfoRecord) == 32 && offsetof(PluginInfoRecord, uniqueId) == 8 &&
               offsetof(PluginInfoRecord, pluginName) == 12 && offsetof(PluginInfoRecord, pluginType) == 28);
 static_assert(sizeof(ExtendedInfoRecord) == 40 && offsetof(ExtendedInfoRecord, description) == 8 &&
-              offsetof(ExtendedInfoRecord, about) == 16 && offsetof(ExtendedInfoRecord, extendedDataSize) == 24 &&
+              offsetof(ExtendedInfoRecord, about) == 16 &&
+              offsetof(ExtendedInfoRecord, extendedDataSize) == 24 &&
               offsetof(ExtendedInfoRecord, extendedData) == 32);
 static_assert(sizeof(Viewport) == 16);
 static_assert(sizeof(TextureRecord) == 20 && offsetof(TextureRecord, handle) == 16);
@@ -165,7 +168,8 @@ static_assert(sizeof(SetParameterRecord) == 16 && offsetof(SetParameterRecord, v
 static_assert(sizeof(ElementQuery) == 8);
 static_assert(sizeof(BeatInfoRecord) == 8 && offsetof(BeatInfoRecord, barPhase) == 4);
 static_assert(sizeof(HostInfoRecord) == 16);
-static_assert(sizeof(RangeRecord) == 12 && offsetof(RangeRecord, min) == 4 && offsetof(RangeRecord, max) == 8);
+static_assert(sizeof(RangeRecord) == 12 && offsetof(RangeRecord, min) == 4 &&
+              offsetof(RangeRecord, max) == 8);
 static_assert(sizeof(GetStringRecord) == 24 && offsetof(GetStringRecord, buffer) == 8 &&
               offsetof(GetStringRecord, maxToWrite) == 16);
 

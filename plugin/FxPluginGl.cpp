@@ -1,0 +1,63 @@
+// The instance's GL lifecycle: its own objects first, then the effect's and the analyser's.
+#include "plugin/FxPlugin.h"
+
+#include "fx/gl/GlState.h"
+#include "fx/gl/VertexArray.h"
+#include "fx/shaders/ShaderAssembly.h"
+#include "fx/shaders/ShaderLibrary.h"
+#include "plugin/CopyPass.h"
+#include "plugin/LogChannel.h"
+
+#include <string>
+
+namespace fx {
+
+namespace {
+
+bool buildCopyProgram(ShaderProgram& program) {
+    const std::string fragment = assemblePassSource(copyPassSource);
+    return program.build(fullScreenVertexSource, fragment.c_str(), "copy");
+}
+
+} // namespace
+
+uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
+    // This thread becomes the host thread: queued messages arrive, later ones go straight through.
+    flushLog();
+    currentViewport = viewport;
+    drainGlErrors();
+
+    glReady = ensureVertexArray(vao) && buildCopyProgram(copyProgram);
+    if (glReady) {
+        const uint8_t white = 255;
+        glReady = whiteMask.create(1, 1, GL_R8, true, false, &white);
+    }
+    if (glReady && effect) {
+        glReady = effect->initGL();
+    }
+    if (glReady && (effectDescriptor.flags & kUsesSubject) != 0) {
+        glReady = subject.initGL();
+    }
+    restoreGlState();
+
+    if (!glReady) {
+        log("%s: GL init failed", effectDescriptor.name);
+        return ffgl::kFail;
+    }
+    return ffgl::kSuccess;
+}
+
+uint32_t FxPlugin::DeInitGL() {
+    if (effect) {
+        effect->releaseGL();
+    }
+    // Whatever the flags: an analyser that never initialised has nothing to release.
+    subject.releaseGL();
+    copyProgram.release();
+    releaseVertexArray(vao);
+    whiteMask.release();
+    glReady = false;
+    return ffgl::kSuccess;
+}
+
+} // namespace fx

@@ -1,0 +1,38 @@
+// An instance's parameter table: the descriptor's rows followed by the framework's own, how each
+// row is registered with the host, and the text the host shows for a value.
+#pragma once
+
+#include "ffgl/FFGLPluginManager.h"
+#include "plugin/EffectDescriptor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fx {
+
+constexpr size_t kDisplayTextSize = 128;
+
+struct ParamTable {
+    std::vector<ParamSpec> specs;
+    int32_t mixIndex = -1;
+    int32_t personIndex = -1; // -1 without kUsesSubject
+    int32_t edgeSoftIndex = -1;
+};
+
+// The descriptor's rows, then "Mix", then "Person" and "Edge Soft" when the effect uses the subject
+// analyser.
+ParamTable buildParamTable(const EffectDescriptor& descriptor);
+
+// Element names of an option row: every '|' ends one, empty pieces included; always at least one.
+std::vector<std::string> splitOptionElements(const char* options);
+
+// Registers row `index` with the host side, one parameter completely before the next.
+void registerParam(ffgl::CFFGLPluginManager& manager, uint32_t index, const ParamSpec& row);
+
+// The text shown for value v of a row: "lo|hi|format" maps 0..1 onto lo..hi; rows without a
+// display spec show the raw value with two decimals. Cut to kDisplayTextSize - 1 characters.
+void formatParamDisplay(const ParamSpec& row, float value, char (&text)[kDisplayTextSize]);
+
+} // namespace fx
