@@ -1,8 +1,10 @@
 #pragma once
 
+#include "effects/datamosh/DatamoshSizes.h"
 #include "fx/effect/PassEffect.h"
 #include "fx/gl/RenderTarget.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace fx {
@@ -10,12 +12,12 @@ namespace fx {
 // A broken compressed stream: a private mosh picture moves block by block along the motion
 // measured in the live input, until a keyframe replaces it with the live picture.
 class Datamosh : public PassEffect {
-public:
+  public:
     Datamosh();
 
     void reset() override;
 
-protected:
+  protected:
     bool initPasses() override;
     void releasePasses() override;
     void prePasses(const FrameContext& ctx) override;
@@ -34,6 +36,13 @@ protected:
     double lastKeyTime = -100.0;
     float lastBarPhase = 0.0f;
     bool prevKeyButton = false;
+
+  private:
+    void ensureTargets(const DatamoshSizes& sizes);
+    void lumaPass(const FrameContext& ctx, const DatamoshSizes& sizes);
+    void motionPass(const FrameContext& ctx, const DatamoshSizes& sizes, bool staticHistory);
+    bool decideKey(const FrameContext& ctx);
+    void updatePass(const FrameContext& ctx, const DatamoshSizes& sizes, bool key);
 };
 
 std::unique_ptr<Effect> createDatamosh();
