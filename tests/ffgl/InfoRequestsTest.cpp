@@ -81,6 +81,23 @@ TEST_F(InfoRequestsTest, CapabilitiesDescribeAOneInputEffect) {
     }
 }
 
+TEST_F(InfoRequestsTest, ParameterQueriesWithoutRegistrationsOfTheirOwnGiveTheDefaults) {
+    ModuleDriver module;
+    ASSERT_EQ(module.load(QORFX_DATAMOSH_MODULE), "");
+    for (uint32_t index : {0u, 2u, 8u}) {
+        const ffgl::ElementQuery separator{index, 0};
+        ffgl::RangeRecord range{index, -7.0f, -7.0f};
+        EXPECT_EQ(raw(module.callU32(ffgl::kGetParameterUsage, index)), 0u) << index; // standard, not FFT
+        EXPECT_EQ(raw(module.callU32(ffgl::kGetParameterVisibility, index)), ffgl::kTrue) << index;
+        EXPECT_EQ(raw(module.callU32(ffgl::kGetNumElementSeparators, index)), 0u) << index;
+        EXPECT_EQ(raw(module.callPointer(ffgl::kGetSeparatorElementIndex, &separator)), ffgl::kNoSeparator)
+            << index;
+        EXPECT_EQ(raw(module.callPointer(ffgl::kGetRange, &range)), ffgl::kSuccess) << index;
+        EXPECT_EQ(range.min, 0.0f) << index;
+        EXPECT_EQ(range.max, 1.0f) << index;
+    }
+}
+
 TEST_F(InfoRequestsTest, UnansweredCodesFailWithTheHighHalfZero) {
     // 1, 3, 11, 12 and 14 are the FFGL 1.x requests a 2.x module refuses on purpose.
     const uint32_t codes[] = {1, 3, 11, 12, 14, 24, 27, 30, 37, 42, 43, 44, 46, 49, 51, 52, 100, 0xFFFFFFFFu};

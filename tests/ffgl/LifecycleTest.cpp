@@ -51,6 +51,37 @@ TEST_F(LifecycleTest, InstancesAreDistinctLiveObjectsUntilDeinstantiated) {
     EXPECT_EQ(raw(module.callU32(ffgl::kDeinstantiateGL, 0, nullptr)), kFailResult);
 }
 
+TEST_F(LifecycleTest, HostStateRequestsSucceedOnALiveInstance) {
+    ModuleDriver module;
+    ASSERT_EQ(module.load(QORFX_DATAMOSH_MODULE), "");
+    void* instance = module.instantiate(64, 48);
+    ASSERT_NE(instance, nullptr);
+    const double seconds = 3.5;
+    const ffgl::Viewport resized{0, 0, 128, 96};
+    const ffgl::BeatInfoRecord beat{128.0f, 0.25f};
+    const ffgl::HostInfoRecord host{"Test Host", "1.0"};
+    const ffgl::HostInfoRecord anonymousHost{nullptr, nullptr};
+    const struct {
+        const char* what;
+        uint32_t code;
+        ffgl::Mixed input;
+    } requests[] = {
+        {"set time", ffgl::kSetTime, pointerInput(&seconds)},
+        {"connect", ffgl::kConnect, u32Input(0)},
+        {"resize", ffgl::kResize, pointerInput(&resized)},
+        {"beat info", ffgl::kSetBeatInfo, pointerInput(&beat)},
+        {"host info", ffgl::kSetHostInfo, pointerInput(&host)},
+        {"host info without texts", ffgl::kSetHostInfo, pointerInput(&anonymousHost)},
+        {"sample rate", ffgl::kSetSampleRate, u32Input(44100)},
+        {"disconnect", ffgl::kDisconnect, u32Input(0)},
+    };
+    for (const auto& request : requests) {
+        EXPECT_EQ(raw(module.call(request.code, request.input, instance)), ffgl::kSuccess)
+            << request.what << " (" << request.code << ")";
+    }
+    EXPECT_EQ(raw(module.callU32(ffgl::kDeinstantiateGL, 0, instance)), ffgl::kSuccess);
+}
+
 TEST_F(LifecycleTest, FailedGlInitialisationIsReleasedDeletedAndReported) {
     ModuleDriver module;
     ASSERT_EQ(module.load(QORFX_FAILING_TEST_MODULE, true), "");
