@@ -59,6 +59,7 @@ FFGL_EXPORT ffgl::Mixed plugMain(uint32_t functionCode, ffgl::Mixed input, void*
             }
         }
     } catch (...) {
+        // Whatever went wrong, the host sees a failed request.
     }
     return ffgl::failResult();
 }

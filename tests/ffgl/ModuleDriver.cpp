@@ -1,11 +1,10 @@
 #include "tests/ffgl/ModuleDriver.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace qorfx::test {
 
@@ -59,10 +58,12 @@ ModuleDriver::~ModuleDriver() {
 std::string ModuleDriver::load(const std::string& path, bool privateCopy) {
     std::string loadPath = path;
     if (privateCopy) {
+        // Unique across the test processes that ctest runs side by side.
+        static const auto processStamp = std::chrono::steady_clock::now().time_since_epoch().count();
         static std::atomic<int> copies{0};
         const std::filesystem::path source(path);
         copyPath = (std::filesystem::temp_directory_path() /
-                    (source.stem().string() + "-" + std::to_string(getpid()) + "-" +
+                    (source.stem().string() + "-" + std::to_string(processStamp) + "-" +
                      std::to_string(++copies) + source.extension().string()))
                        .string();
         std::error_code failure;
