@@ -42,6 +42,7 @@ const SizeCase kSizeCases[] = {
     // mosh sides of 33 or less get 16 analysis pixels, above 33 half
     {66, 33, 0.35f, 66, 33, 33, 16, 4.0f, 8, 4, 4.125f},
     {68, 34, 0.35f, 68, 34, 34, 17, 4.0f, 8, 4, 4.25f},
+    {60, 30, 0.35f, 60, 30, 30, 16, 4.0f, 7, 4, 4.2857f},
     {20, 12, 0.35f, 20, 12, 16, 16, 4.0f, 4, 4, 4.0f},
     {0, 0, 0.35f, 1, 1, 16, 16, 4.0f, 4, 4, 4.0f},
     // a side that truncates to 0 becomes 1

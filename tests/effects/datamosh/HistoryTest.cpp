@@ -4,6 +4,7 @@
 #include "tests/effects/datamosh/MoshRig.h"
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -142,7 +143,14 @@ TEST_P(History, InvalidHistoryGivesAKeyframeWithStaticMotion) {
     if (c.expectKey) {
         EXPECT_TRUE(samePicture(rig.moshPicture(), live));
     }
-    EXPECT_EQ(qorfx::test::allStatic(rig.motionField()), c.expectStaticMotion);
+    const std::vector<float> field = rig.motionField();
+    EXPECT_EQ(qorfx::test::allStatic(field), c.expectStaticMotion);
+    if (c.expectStaticMotion) {
+        // compared with itself: even standing still costs nothing
+        for (size_t i = 0; i < field.size(); i += 4) {
+            ASSERT_EQ(field[i + 3], 0.0f) << "zero-motion cost of block " << i / 4;
+        }
+    }
     if (c.expectTargetsKept) {
         EXPECT_EQ(historyTargets(rig.effect), targetsBefore);
     }

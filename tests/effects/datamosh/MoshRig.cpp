@@ -1,5 +1,6 @@
 #include "tests/effects/datamosh/MoshRig.h"
 
+#include "plugin/EffectDescriptor.h"
 #include "plugin/LogChannel.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,12 @@ uint8_t noiseLevel(uint32_t seed, int x, int y) {
 }
 
 Params defaultParams() {
-    return {0.75f, 0.35f, 0.0f, 0.0f, 0.35f, 0.3f, 0.4f, 0.35f, 1.0f};
+    Params p{};
+    for (int i = 0; i < fx::effectDescriptor.paramCount && i < kMixParam; ++i) {
+        p[static_cast<size_t>(i)] = fx::effectDescriptor.paramSpecs[i].defaultValue;
+    }
+    p[kMixParam] = 1.0f;
+    return p;
 }
 
 bool MoshRig::init() {

@@ -55,7 +55,7 @@ uint8_t noiseLevel(uint32_t seed, int x, int y);
 constexpr int kMixParam = fx::kScanlinesParam + 1;
 using Params = std::array<float, kMixParam + 1>;
 
-// The parameter values a new instance starts with, "Mix" 1.
+// The parameter values a new instance starts with (the descriptor's defaults), "Mix" 1.
 Params defaultParams();
 
 // Holds the effect and a host framebuffer of the output size; every frame uploads its own input.
