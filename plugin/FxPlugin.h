@@ -9,6 +9,7 @@
 #include "fx/gl/ShaderProgram.h"
 #include "fx/subject/Subject.h"
 #include "plugin/EffectDescriptor.h"
+#include "plugin/FrameClock.h"
 #include "plugin/ParamTable.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ class FxPlugin : public ffgl::CFFGLPlugin {
     void SetBeatInfo(float bpm, float barPhase) override;
 
   private:
+    // The mix bypass: the input drawn unchanged with the "copy" pass.
+    void drawBypass(const FrameContext& ctx);
+
     int32_t mixIndex = -1;
     int32_t personIndex = -1;
     int32_t edgeSoftIndex = -1;
@@ -47,6 +51,11 @@ class FxPlugin : public ffgl::CFFGLPlugin {
     GLuint vao = 0;
     GlTexture whiteMask; // 1x1 GL_R8 of 255: the mask effects get without subject analysis
     bool glReady = false;
+
+    // Frame state; kept across DeInitGL and InitGL, so a re-initialised instance keeps counting.
+    bool bypassed = false; // a frame went through the bypass since the effect last rendered
+    InstanceClock clock;
+    int64_t frameCounter = 0;
 };
 
 } // namespace fx
