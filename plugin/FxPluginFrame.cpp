@@ -29,20 +29,6 @@ const ffgl::TextureRecord* usableInput(const ffgl::ProcessOpenGLRecord* frame) {
     return input;
 }
 
-void setUniform1i(ShaderProgram& program, const char* name, GLint value) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform1i(location, value);
-    }
-}
-
-void setUniform2f(ShaderProgram& program, const char* name, float x, float y) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform2f(location, x, y);
-    }
-}
-
 } // namespace
 
 uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
@@ -111,8 +97,8 @@ void FxPlugin::drawBypass(const FrameContext& ctx) {
     glUseProgram(copyProgram.id());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ctx.inputTexture);
-    setUniform1i(copyProgram, "uIn", 0);
-    setUniform2f(copyProgram, "uMax", ctx.texMax[0], ctx.texMax[1]);
+    copyProgram.set("uIn", 0);
+    copyProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
     drawFullScreenTriangle(vao);
 }
 

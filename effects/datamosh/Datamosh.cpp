@@ -17,28 +17,6 @@ float param(const FrameContext& ctx, int index) {
     return ctx.params != nullptr ? ctx.params[index] : 0.0f;
 }
 
-// Every write is skipped when the program lacks the uniform.
-void setInt(ShaderProgram& program, const char* name, int v) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform1i(location, v);
-    }
-}
-
-void setFloat(ShaderProgram& program, const char* name, float v) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform1f(location, v);
-    }
-}
-
-void setVec2(ShaderProgram& program, const char* name, float x, float y) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform2f(location, x, y);
-    }
-}
-
 void bindTexture(GLenum unit, GLuint texture) {
     glActiveTexture(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -111,7 +89,7 @@ void Datamosh::prePasses(const FrameContext& ctx) {
 
 void Datamosh::bindExtra(const FrameContext&, ShaderProgram& program) {
     bindTexture(GL_TEXTURE4, mosh[moshIndex].texture.id);
-    setInt(program, "uMoshTex", 4);
+    program.set("uMoshTex", 4);
 }
 
 void Datamosh::ensureTargets(const DatamoshSizes& sizes) {
@@ -145,9 +123,9 @@ void Datamosh::lumaPass(const FrameContext& ctx, const DatamoshSizes& sizes) {
     glViewport(0, 0, aw, ah);
     glUseProgram(lumaProgram.id());
     bindTexture(GL_TEXTURE0, ctx.inputTexture);
-    setInt(lumaProgram, "uIn", 0);
-    setVec2(lumaProgram, "uMax", ctx.texMax[0], ctx.texMax[1]);
-    setVec2(lumaProgram, "uStep", 1.0f / static_cast<float>(aw), 1.0f / static_cast<float>(ah));
+    lumaProgram.set("uIn", 0);
+    lumaProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
+    lumaProgram.set("uStep", 1.0f / static_cast<float>(aw), 1.0f / static_cast<float>(ah));
     drawFullScreenTriangle(vao);
 }
 
@@ -160,12 +138,12 @@ void Datamosh::motionPass(const FrameContext& ctx, const DatamoshSizes& sizes, b
     glViewport(0, 0, sizes.fieldWidth, sizes.fieldHeight);
     glUseProgram(motionProgram.id());
     bindTexture(GL_TEXTURE0, current);
-    setInt(motionProgram, "uCur", 0);
+    motionProgram.set("uCur", 0);
     bindTexture(GL_TEXTURE1, previous);
-    setInt(motionProgram, "uPrev", 1);
-    setVec2(motionProgram, "uAna", static_cast<float>(sizes.analysisWidth),
+    motionProgram.set("uPrev", 1);
+    motionProgram.set("uAna", static_cast<float>(sizes.analysisWidth),
             static_cast<float>(sizes.analysisHeight));
-    setFloat(motionProgram, "uBlk", sizes.blockPitch);
+    motionProgram.set("uBlk", sizes.blockPitch);
     drawFullScreenTriangle(vao);
 }
 
@@ -190,19 +168,19 @@ void Datamosh::updatePass(const FrameContext& ctx, const DatamoshSizes& sizes, b
     glViewport(0, 0, sizes.moshWidth, sizes.moshHeight);
     glUseProgram(updateProgram.id());
     bindTexture(GL_TEXTURE0, ctx.inputTexture);
-    setInt(updateProgram, "uIn", 0);
+    updateProgram.set("uIn", 0);
     bindTexture(GL_TEXTURE1, mosh[moshIndex].texture.id);
-    setInt(updateProgram, "uMosh", 1);
+    updateProgram.set("uMosh", 1);
     bindTexture(GL_TEXTURE2, motion.texture.id);
-    setInt(updateProgram, "uMV", 2);
-    setVec2(updateProgram, "uMax", ctx.texMax[0], ctx.texMax[1]);
-    setVec2(updateProgram, "uMVSize", static_cast<float>(sizes.fieldWidth),
+    updateProgram.set("uMV", 2);
+    updateProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
+    updateProgram.set("uMVSize", static_cast<float>(sizes.fieldWidth),
             static_cast<float>(sizes.fieldHeight));
-    setFloat(updateProgram, "uKey", key ? 1.0f : 0.0f);
-    setFloat(updateProgram, "uBleed", 0.25f - 0.25f * param(ctx, kMoshParam));
-    setFloat(updateProgram, "uGain", 1.0f + 2.0f * param(ctx, kMotionBoostParam));
-    setFloat(updateProgram, "uGlitch", param(ctx, kGlitchBlocksParam));
-    setFloat(updateProgram, "uSeed", static_cast<float>(ctx.frame % 997));
+    updateProgram.set("uKey", key ? 1.0f : 0.0f);
+    updateProgram.set("uBleed", 0.25f - 0.25f * param(ctx, kMoshParam));
+    updateProgram.set("uGain", 1.0f + 2.0f * param(ctx, kMotionBoostParam));
+    updateProgram.set("uGlitch", param(ctx, kGlitchBlocksParam));
+    updateProgram.set("uSeed", static_cast<float>(ctx.frame % 997));
     drawFullScreenTriangle(vao);
 }
 

@@ -13,41 +13,10 @@ namespace {
 
 constexpr int kUniformParamSlots = 32;
 
-void setFloat(ShaderProgram& program, const char* name, float v) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform1f(location, v);
-    }
-}
-
-void setVec2(ShaderProgram& program, const char* name, float x, float y) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform2f(location, x, y);
-    }
-}
-
-void setVec3(ShaderProgram& program, const char* name, const float (&v)[3]) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform3f(location, v[0], v[1], v[2]);
-    }
-}
-
-void setVec4(ShaderProgram& program, const char* name, const float (&v)[4]) {
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform4f(location, v[0], v[1], v[2], v[3]);
-    }
-}
-
 void bindSampler(ShaderProgram& program, const char* name, GLint unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint location = program.uniform(name);
-    if (location >= 0) {
-        glUniform1i(location, unit);
-    }
+    program.set(name, unit);
 }
 
 } // namespace
@@ -56,10 +25,10 @@ void uploadEffectUniforms(ShaderProgram& program, const FrameContext& ctx, int p
     glUseProgram(program.id());
     bindSampler(program, "uIn", 0, ctx.inputTexture);
     bindSampler(program, "uMask", 1, ctx.maskTexture);
-    setVec2(program, "uMax", ctx.texMax[0], ctx.texMax[1]);
-    setVec2(program, "uRes", static_cast<float>(ctx.width), static_cast<float>(ctx.height));
-    setFloat(program, "uTime", static_cast<float>(ctx.time));
-    setFloat(program, "uMix", ctx.mix);
+    program.set("uMax", ctx.texMax[0], ctx.texMax[1]);
+    program.set("uRes", static_cast<float>(ctx.width), static_cast<float>(ctx.height));
+    program.set("uTime", static_cast<float>(ctx.time));
+    program.set("uMix", ctx.mix);
 
     // uP: the effect's first 32 values, zero-padded.
     float p[kUniformParamSlots] = {};
@@ -77,16 +46,16 @@ void uploadEffectUniforms(ShaderProgram& program, const FrameContext& ctx, int p
 
     const SubjectInfo fallback;
     const SubjectInfo& subject = ctx.subject != nullptr ? *ctx.subject : fallback;
-    setVec4(program, "uBox", subject.box);
-    setVec3(program, "uHead", subject.head);
-    setVec4(program, "uFace", subject.face);
-    setFloat(program, "uHasFace", subject.hasFace ? 1.0f : 0.0f);
-    setFloat(program, "uHasPerson", subject.hasPerson ? 1.0f : 0.0f);
-    setFloat(program, "uPerson", ctx.maskIsPerson ? 1.0f : 0.0f);
-    setFloat(program, "uBeat", ctx.barPhase);
-    setFloat(program, "uFrame", static_cast<float>(ctx.frame % 100000));
-    setVec3(program, "uPLum", subject.personLuma);
-    setVec3(program, "uFLum", subject.frameLuma);
+    program.set("uBox", subject.box);
+    program.set("uHead", subject.head);
+    program.set("uFace", subject.face);
+    program.set("uHasFace", subject.hasFace ? 1.0f : 0.0f);
+    program.set("uHasPerson", subject.hasPerson ? 1.0f : 0.0f);
+    program.set("uPerson", ctx.maskIsPerson ? 1.0f : 0.0f);
+    program.set("uBeat", ctx.barPhase);
+    program.set("uFrame", static_cast<float>(ctx.frame % 100000));
+    program.set("uPLum", subject.personLuma);
+    program.set("uFLum", subject.frameLuma);
 }
 
 bool PassEffect::initGL() {

@@ -100,6 +100,41 @@ GLint ShaderProgram::uniform(std::string_view name) {
     return cache.back().location;
 }
 
+void ShaderProgram::set(const char* name, GLint value) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform1i(location, value);
+    }
+}
+
+void ShaderProgram::set(const char* name, float value) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform1f(location, value);
+    }
+}
+
+void ShaderProgram::set(const char* name, float x, float y) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform2f(location, x, y);
+    }
+}
+
+void ShaderProgram::set(const char* name, const float (&v)[3]) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform3f(location, v[0], v[1], v[2]);
+    }
+}
+
+void ShaderProgram::set(const char* name, const float (&v)[4]) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform4f(location, v[0], v[1], v[2], v[3]);
+    }
+}
+
 void ShaderProgram::release() {
     if (program != 0) {
         glDeleteProgram(program);

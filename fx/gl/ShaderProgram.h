@@ -30,6 +30,13 @@ public:
     bool build(const char* vertexSource, const char* fragmentSource, const char* label);
     // Cached location; -1 when the program lacks the uniform or there is no program.
     GLint uniform(std::string_view name);
+
+    // Writes to the current program (the caller made it current); skipped when it lacks the uniform.
+    void set(const char* name, GLint value);
+    void set(const char* name, float value);
+    void set(const char* name, float x, float y);
+    void set(const char* name, const float (&v)[3]);
+    void set(const char* name, const float (&v)[4]);
     void release();
 
     GLuint id() const { return program; }
