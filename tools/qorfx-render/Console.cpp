@@ -1,0 +1,67 @@
+#include "tools/qorfx-render/Console.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace qorfx::render {
+
+namespace {
+
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+} // namespace
+
+Console::Console() : terminal(stderrIsTerminal()) {}
+
+void Console::line(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (progressShown) {
+        std::fputs("\r\033[K", stderr);
+        progressShown = false;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+void Console::error(const std::string& message) {
+    line("qorfx-render: " + message);
+}
+
+void Console::warning(const std::string& message) {
+    line("qorfx-render: warning: " + message);
+}
+
+void Console::pluginLine(const std::string& text) {
+    line("plug-in: " + text);
+}
+
+void Console::progress(const std::string& text) {
+    if (!terminal) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
+    std::fflush(stderr);
+    progressShown = true;
+}
+
+void Console::endProgress() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (progressShown) {
+        std::fputs("\n", stderr);
+        progressShown = false;
+    }
+}
+
+} // namespace qorfx::render

@@ -1,0 +1,30 @@
+// Everything qorfx-render says on stderr: errors, warnings, the plug-in's log lines and, on a
+// terminal only, one progress line that the other messages do not break.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace qorfx::render {
+
+class Console {
+  public:
+    Console();
+    void error(const std::string& message);
+    void warning(const std::string& message);
+    void pluginLine(const std::string& line);
+    // Replaces the progress line; nothing when stderr is not a terminal.
+    void progress(const std::string& text);
+    // Ends the progress line, if one is shown.
+    void endProgress();
+    bool isTerminal() const { return terminal; }
+
+  private:
+    void line(const std::string& text);
+
+    std::mutex mutex;
+    bool terminal = false;
+    bool progressShown = false;
+};
+
+} // namespace qorfx::render

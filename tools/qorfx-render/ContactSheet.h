@@ -1,0 +1,35 @@
+// A contact sheet: a handful of frames spread over the clip, input beside output, each row
+// labelled with its clip time, transparent parts over a checkerboard.
+#pragma once
+
+#include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/Picture.h"
+
+#include <string>
+#include <vector>
+
+namespace qorfx::render {
+
+class ContactSheet {
+  public:
+    static constexpr int kRows = 6;
+    static constexpr int kThumbnailWidth = 320;
+
+    // Offers one frame pair. Memory stays bounded however long the clip: pairs are kept at a
+    // stride that doubles whenever twice the rows are held.
+    void add(const Frame& input, const Picture& output);
+    // Writes the sheet as PNG under a temporary name, then renames it to `path`.
+    bool write(const std::string& path, Failure& failure) const;
+
+  private:
+    struct Pair {
+        int64_t index = 0;
+        double time = 0.0;
+        Picture input;
+        Picture output;
+    };
+    std::vector<Pair> kept;
+    int64_t stride = 1;
+};
+
+} // namespace qorfx::render

@@ -1,0 +1,36 @@
+// How every step reports a failure: the exit code the process ends with, and one line naming the
+// object and the reason.
+#pragma once
+
+#include <string>
+
+namespace qorfx::render {
+
+// The one exit-code convention of qorfx-render (listed in --help).
+enum class ExitCode {
+    Ok = 0,
+    Internal = 1, // an unexpected internal error
+    Usage = 2,    // options, parameter names or values
+    Input = 3,    // the input cannot be opened, read or decoded
+    Output = 4,   // the output cannot be written
+    Plugin = 5,   // the plug-in or OpenGL failed
+};
+
+struct Failure {
+    ExitCode code = ExitCode::Ok;
+    std::string message;
+};
+
+// Fills `failure` and returns false, so that helpers can end with `return fail(...)`.
+inline bool fail(Failure& failure, ExitCode code, std::string message) {
+    failure.code = code;
+    failure.message = std::move(message);
+    return false;
+}
+
+// 'name' in quotes, as every message shows file names and parameter names.
+inline std::string inQuotes(const std::string& name) {
+    return "'" + name + "'";
+}
+
+} // namespace qorfx::render

@@ -1,0 +1,213 @@
+#include "tools/qorfx-render/MediaReader.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <string>
+
+namespace qorfx::render {
+
+namespace {
+
+bool isPictureFormat(const AVInputFormat* format) {
+    const std::string name = format->name;
+    return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
+}
+
+Rational streamRate(const AVStream& stream) {
+    for (const AVRational r : {stream.avg_frame_rate, stream.r_frame_rate}) {
+        if (r.num > 0 && r.den > 0) {
+            return Rational{r.num, r.den};
+        }
+    }
+    return Rational{};
+}
+
+std::string afterFrames(int64_t delivered) {
+    return delivered == 0 ? std::string() : " after frame " + std::to_string(delivered);
+}
+
+} // namespace
+
+bool MediaReader::open(const std::string& inputPath, Rational pictureRate, Failure& failure) {
+    path = inputPath;
+    const bool sequence = av_filename_number_test(path.c_str()) != 0;
+    AVDictionary* options = nullptr;
+    const std::string rate = std::to_string(pictureRate.num) + "/" + std::to_string(pictureRate.den);
+    av_dict_set(&options, "framerate", rate.c_str(), 0);
+    AVFormatContext* opened = nullptr;
+    clearLibraryLog();
+    int error = avformat_open_input(&opened, path.c_str(),
+                                    sequence ? av_find_input_format("image2") : nullptr, &options);
+    av_dict_free(&options);
+    if (error == AVERROR_INVALIDDATA) {
+        return fail(failure, ExitCode::Input,
+                    "cannot read " + inQuotes(path) + ": not a video or an image (" + avReason(error) + ")");
+    }
+    if (error < 0) {
+        return fail(failure, ExitCode::Input, "cannot open " + inQuotes(path) + ": " + avReason(error));
+    }
+    format.reset(opened);
+    if ((error = avformat_find_stream_info(opened, nullptr)) < 0) {
+        return fail(failure, ExitCode::Input, "cannot read " + inQuotes(path) + ": " + avReason(error));
+    }
+
+    const AVCodec* codec = nullptr;
+    streamIndex = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (streamIndex == AVERROR_STREAM_NOT_FOUND) {
+        return fail(failure, ExitCode::Input,
+                    "cannot read " + inQuotes(path) + ": it holds no video or picture");
+    }
+    if (streamIndex < 0 || codec == nullptr) {
+        return fail(failure, ExitCode::Input,
+                    "cannot decode " + inQuotes(path) + ": no decoder for its video");
+    }
+    const AVStream& stream = *opened->streams[streamIndex];
+    decoder.reset(avcodec_alloc_context3(codec));
+    decoded.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!decoder || !decoded || !packet) {
+        return fail(failure, ExitCode::Internal, "out of memory opening " + inQuotes(path));
+    }
+    avcodec_parameters_to_context(decoder.get(), stream.codecpar);
+    // A damaged stream ends the render with an error instead of being silently concealed.
+    decoder->err_recognition |= AV_EF_EXPLODE;
+    if ((error = avcodec_open2(decoder.get(), codec, nullptr)) < 0) {
+        return fail(failure, ExitCode::Input,
+                    "cannot decode " + inQuotes(path) + " (" + codec->name + "): " + avReason(error));
+    }
+    if (stream.codecpar->width <= 0 || stream.codecpar->height <= 0) {
+        return fail(failure, ExitCode::Input,
+                    "cannot read " + inQuotes(path) + ": its picture size is unknown");
+    }
+
+    // Probing may log trouble it then gets past; it only counts when no frame comes out.
+    probeTrouble = takeLibraryError();
+    still = !sequence && isPictureFormat(opened->iformat);
+    timeBase = stream.time_base;
+    clip.width = stream.codecpar->width;
+    clip.height = stream.codecpar->height;
+    clip.rate = isPictureFormat(opened->iformat) ? pictureRate : streamRate(stream);
+    declaredFrames = stream.nb_frames;
+    if (still) {
+        clip.expectedFrames = 1;
+    } else if (declaredFrames > 0) {
+        clip.expectedFrames = declaredFrames;
+    } else if (opened->duration > 0) {
+        clip.expectedFrames = static_cast<int64_t>(
+            static_cast<double>(opened->duration) / AV_TIME_BASE * clip.rate.value() + 0.5);
+    }
+    return true;
+}
+
+bool MediaReader::next(Frame& frame, Failure& failure) {
+    for (;;) {
+        bool got = false;
+        if (!receive(frame, got, failure)) {
+            return false;
+        }
+        if (got) {
+            return true;
+        }
+        if (draining) {
+            if (delivered == 0) {
+                return fail(failure, ExitCode::Input,
+                            "cannot read " + inQuotes(path) + ": no frame could be decoded" +
+                                (probeTrouble.empty() ? std::string() : " (" + probeTrouble + ")"));
+            }
+            if (declaredFrames > 0 && delivered < declaredFrames) {
+                return fail(failure, ExitCode::Input,
+                            "cannot read " + inQuotes(path) + " after frame " + std::to_string(delivered) +
+                                " of " + std::to_string(declaredFrames) + ": the file is cut short");
+            }
+            return false;
+        }
+        int error = av_read_frame(format.get(), packet.get());
+        if (error == AVERROR_EOF) {
+            // Demuxers report a truncated file as an error line and then an ordinary end.
+            const std::string said = takeLibraryError();
+            if (!said.empty()) {
+                return fail(failure, ExitCode::Input,
+                            "cannot read " + inQuotes(path) + afterFrames(delivered) +
+                                ": the file ends early (" + said + ")");
+            }
+            avcodec_send_packet(decoder.get(), nullptr);
+            draining = true;
+            continue;
+        }
+        if (error < 0) {
+            return fail(failure, ExitCode::Input,
+                        "cannot read " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+        }
+        if (packet->stream_index == streamIndex) {
+            error = avcodec_send_packet(decoder.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+        if (error < 0) {
+            return fail(failure, ExitCode::Input,
+                        "cannot decode " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+        }
+    }
+}
+
+bool MediaReader::receive(Frame& frame, bool& got, Failure& failure) {
+    const int error = avcodec_receive_frame(decoder.get(), decoded.get());
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) {
+        return true;
+    }
+    if (error < 0) {
+        return fail(failure, ExitCode::Input,
+                    "cannot decode " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+    }
+    got = convert(*decoded, frame, failure);
+    av_frame_unref(decoded.get());
+    return got;
+}
+
+bool MediaReader::convert(const AVFrame& picture, Frame& frame, Failure& failure) {
+    const auto sourceFormat = static_cast<AVPixelFormat>(picture.format);
+    scaler.reset(sws_getCachedContext(
+        scaler.release(), picture.width, picture.height, sourceFormat, clip.width, clip.height,
+        AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+    if (!scaler) {
+        const char* name = av_get_pix_fmt_name(sourceFormat);
+        return fail(failure, ExitCode::Input,
+                    "cannot convert the pictures of " + inQuotes(path) + " (" + (name ? name : "unknown") +
+                        ") to RGBA");
+    }
+    // The frame's own matrix and range, where the stream says which; the scaler's guess otherwise.
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    sws_getColorspaceDetails(scaler.get(), &inverse, &sourceRange, &table, &targetRange, &brightness,
+                             &contrast, &saturation);
+    if (picture.colorspace != AVCOL_SPC_UNSPECIFIED) {
+        inverse = const_cast<int*>(sws_getCoefficients(picture.colorspace));
+    }
+    if (picture.color_range != AVCOL_RANGE_UNSPECIFIED) {
+        sourceRange = picture.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    }
+    sws_setColorspaceDetails(scaler.get(), inverse, sourceRange, table, 1, brightness, contrast, saturation);
+
+    frame.picture.resize(clip.width, clip.height);
+    uint8_t* target[4] = {frame.picture.rgba.data(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {clip.width * 4, 0, 0, 0};
+    sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, target, targetStride);
+
+    const int64_t pts = picture.best_effort_timestamp;
+    if (firstPts == AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE) {
+        firstPts = pts;
+    }
+    const double rateTime = static_cast<double>(delivered) * clip.rate.den / clip.rate.num;
+    const double streamTime = pts == AV_NOPTS_VALUE
+                                  ? rateTime
+                                  : static_cast<double>((pts - firstPts) * timeBase.num) / timeBase.den;
+    frame.time = delivered == 0 ? 0.0 : std::max(streamTime, lastTime);
+    lastTime = frame.time;
+    frame.index = delivered++;
+    return true;
+}
+
+} // namespace qorfx::render

@@ -1,0 +1,43 @@
+// Reads a video file, an image sequence (a name with a printf number such as "f%04d.png") or a
+// still image with the FFmpeg libraries, and hands out RGBA pictures at the first frame's size.
+#pragma once
+
+#include "tools/qorfx-render/AvSupport.h"
+#include "tools/qorfx-render/FrameSource.h"
+
+#include <string>
+
+namespace qorfx::render {
+
+class MediaReader : public FrameSource {
+  public:
+    // `pictureRate` is the rate of image sequences and still images; video files carry their own.
+    bool open(const std::string& path, Rational pictureRate, Failure& failure);
+    const ClipInfo& info() const override { return clip; }
+    bool next(Frame& frame, Failure& failure) override;
+    // True for a single picture (a still image), known after open.
+    bool isStill() const { return still; }
+
+  private:
+    bool receive(Frame& frame, bool& got, Failure& failure);
+    bool convert(const AVFrame& decoded, Frame& frame, Failure& failure);
+
+    std::string path;
+    std::string probeTrouble;
+    FormatInputPtr format;
+    CodecPtr decoder;
+    AvFramePtr decoded;
+    PacketPtr packet;
+    ScalerPtr scaler;
+    int streamIndex = -1;
+    AVRational timeBase{1, 25};
+    ClipInfo clip;
+    bool still = false;
+    bool draining = false;
+    int64_t firstPts = AV_NOPTS_VALUE;
+    int64_t delivered = 0;
+    int64_t declaredFrames = 0;
+    double lastTime = 0.0;
+};
+
+} // namespace qorfx::render

@@ -1,0 +1,40 @@
+// Writes the rendered frames: a video file, a PNG sequence (a name with a printf number such as
+// "f%04d.png", numbered from 1) or a single PNG (the last frame). Nothing appears under the final
+// names until finish succeeds.
+#pragma once
+
+#include "tools/qorfx-render/OutputFile.h"
+#include "tools/qorfx-render/Picture.h"
+#include "tools/qorfx-render/VideoWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace qorfx::render {
+
+enum class OutputKind { Video, PngSequence, Png };
+
+OutputKind outputKindOf(const std::string& path);
+
+// Everything that can be checked before rendering: a known container or picture name, the folder,
+// and an existing file (the first of a sequence) without `overwrite`.
+bool checkOutput(const std::string& path, bool overwrite, Failure& failure);
+
+class MediaWriter {
+  public:
+    bool open(const std::string& path, int width, int height, Rational rate, Failure& failure);
+    bool write(const Picture& picture, Failure& failure);
+    bool finish(Failure& failure);
+    void abandon();
+    int64_t framesWritten() const { return count; }
+
+  private:
+    std::string path;
+    OutputKind kind = OutputKind::Video;
+    VideoWriter video;
+    std::vector<OutputFile> pictures; // PNG sequence, waiting for finish
+    Picture last;                     // single PNG
+    int64_t count = 0;
+};
+
+} // namespace qorfx::render

@@ -1,0 +1,30 @@
+// Everything the command line asks for, filled by the option table in main.cpp.
+#pragma once
+
+#include "tools/qorfx-render/ParameterPlan.h"
+#include "tools/qorfx-render/Picture.h"
+#include "tools/qorfx-render/RenderSession.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qorfx::render {
+
+struct Options {
+    std::string input; // empty: the built-in clip
+    std::string output;
+    std::string sheet;
+    std::string pluginPath;
+    bool list = false;
+    bool fast = false;
+    bool overwrite = false;
+    bool help = false;
+    ParameterPlan parameters;
+    int64_t maxFrames = 0;       // 0: every frame; a still image is shown once
+    Rational pictureRate{25, 1}; // image sequences and still images
+    int outputWidth = 0;         // 0: the input's size
+    int outputHeight = 0;
+    TextureSize texture;
+};
+
+} // namespace qorfx::render

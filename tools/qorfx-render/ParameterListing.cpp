@@ -1,0 +1,55 @@
+#include "tools/qorfx-render/ParameterListing.h"
+
+namespace qorfx::render {
+
+namespace {
+
+const char* typeName(uint32_t type) {
+    switch (type) {
+    case ffgl::kTypeBoolean:
+        return "boolean";
+    case ffgl::kTypeEvent:
+        return "event";
+    case ffgl::kTypeStandard:
+        return "standard";
+    case ffgl::kTypeOption:
+        return "option";
+    case ffgl::kTypeText:
+        return "text";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
+                           std::FILE* out) {
+    const auto& id = module.identity();
+    std::fprintf(out, "%s (%s), FFGL %u.%u %s, version %u.%u\n", id.name.c_str(), id.id.c_str(), id.apiMajor,
+                 id.apiMinor, id.type == ffgl::kEffect ? "effect" : "plug-in", id.versionMajor,
+                 id.versionMinor);
+    if (!id.description.empty()) {
+        std::fprintf(out, "%s\n", id.description.c_str());
+    }
+    if (!id.about.empty()) {
+        std::fprintf(out, "%s\n", id.about.c_str());
+    }
+    std::fprintf(out, "\n  index  name              type      default  shown\n");
+    bool first = true;
+    std::string group;
+    for (const auto& p : module.parameters()) {
+        if (first || p.group != group) {
+            group = p.group;
+            std::fprintf(out, "[%s]\n", group.empty() ? "no group" : group.c_str());
+            first = false;
+        }
+        std::fprintf(out, "  %5u  %-16s  %-8s  %-7g  %s\n", p.index, p.name.c_str(), typeName(p.type),
+                     static_cast<double>(p.defaultValue), instance.display(p.index).c_str());
+        for (const auto& e : p.elements) {
+            std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());
+        }
+    }
+}
+
+} // namespace qorfx::render

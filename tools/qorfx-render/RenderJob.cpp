@@ -1,0 +1,212 @@
+#include "tools/qorfx-render/RenderJob.h"
+
+#include "tools/qorfx-render/ContactSheet.h"
+#include "tools/qorfx-render/MediaReader.h"
+#include "tools/qorfx-render/MediaWriter.h"
+#include "tools/qorfx-render/OutputFile.h"
+#include "tools/qorfx-render/Pacer.h"
+#include "tools/qorfx-render/ParameterListing.h"
+#include "tools/qorfx-render/Progress.h"
+#include "tools/qorfx-render/SyntheticClip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace qorfx::render {
+
+namespace {
+
+// Display texts need an instance; any size does.
+constexpr int kListingWidth = 640;
+constexpr int kListingHeight = 360;
+
+std::string rateText(Rational rate) {
+    char text[32];
+    if (rate.den == 1) {
+        std::snprintf(text, sizeof text, "%d fps", rate.num);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f fps", rate.value());
+    }
+    return text;
+}
+
+bool checkOutputs(const Options& options, Failure& failure) {
+    if (options.output.empty()) {
+        return fail(failure, ExitCode::Usage, "no output file: give -o FILE (qorfx-render --help shows how)");
+    }
+    if (!checkOutput(options.output, options.overwrite, failure)) {
+        return false;
+    }
+    if (options.sheet.empty()) {
+        return true;
+    }
+    if (outputKindOf(options.sheet) != OutputKind::Png) {
+        return fail(failure, ExitCode::Usage,
+                    "--sheet " + inQuotes(options.sheet) +
+                        ": a contact sheet is one PNG file (end it in .png)");
+    }
+    if (options.sheet == options.output) {
+        return fail(failure, ExitCode::Usage, "--sheet and -o both name " + inQuotes(options.output));
+    }
+    return checkOutputPath(options.sheet, options.overwrite, failure);
+}
+
+bool openSource(const Options& options, std::unique_ptr<FrameSource>& source, bool& still, Failure& failure) {
+    if (options.input.empty()) {
+        source = std::make_unique<SyntheticClip>(
+            options.outputWidth > 0 ? options.outputWidth : SyntheticClip::kDefaultWidth,
+            options.outputHeight > 0 ? options.outputHeight : SyntheticClip::kDefaultHeight);
+        return true;
+    }
+    auto reader = std::make_unique<MediaReader>();
+    if (!reader->open(options.input, options.pictureRate, failure)) {
+        return false;
+    }
+    still = reader->isStill();
+    source = std::move(reader);
+    return true;
+}
+
+struct Rendered {
+    int64_t frames = 0;
+    double lastTime = 0.0;
+};
+
+bool renderFrames(Options& options, Console& console, FrameSource& source, bool still, RenderSession& session,
+                  MediaWriter& writer, ContactSheet& sheet, Rendered& done, Failure& failure) {
+    const ClipInfo& clip = source.info();
+    int64_t expected = still ? std::max<int64_t>(1, options.maxFrames) : clip.expectedFrames;
+    if (options.maxFrames > 0 && expected > 0) {
+        expected = std::min(expected, options.maxFrames);
+    }
+    Pacer pacer(!options.fast, 1.0 / clip.rate.value());
+    Progress progress(console, expected);
+    Frame frame;
+    Picture output;
+    while (options.maxFrames == 0 || done.frames < options.maxFrames) {
+        if (still && done.frames > 0) {
+            if (options.maxFrames == 0) {
+                break;
+            }
+            frame.index = done.frames;
+            frame.time = static_cast<double>(done.frames) * clip.rate.den / clip.rate.num;
+        } else if (!source.next(frame, failure)) {
+            if (failure.code != ExitCode::Ok) {
+                progress.finish();
+                return false;
+            }
+            break;
+        }
+        if (pacer.wait(frame.time)) {
+            console.warning("rendering fell behind real time at frame " + std::to_string(frame.index) + " (" +
+                            rateText(clip.rate) +
+                            "); the plug-in's clock ran slower than the clip from there");
+        }
+        options.parameters.applyFrame(session.instance(), frame.time);
+        if (!session.render(frame.picture, frame.time, output, failure)) {
+            progress.finish();
+            return false;
+        }
+        for (const auto& warning : session.takeWarnings()) {
+            console.warning(warning);
+        }
+        if (!writer.write(output, failure)) {
+            progress.finish();
+            return false;
+        }
+        if (!options.sheet.empty()) {
+            sheet.add(frame, output);
+        }
+        ++done.frames;
+        done.lastTime = frame.time;
+        progress.update(done.frames);
+    }
+    progress.finish();
+    return true;
+}
+
+bool render(Options& options, Console& console, Failure& failure) {
+    if (!checkOutputs(options, failure)) {
+        return false;
+    }
+    std::unique_ptr<FrameSource> source;
+    bool still = false;
+    if (!openSource(options, source, still, failure)) {
+        return false;
+    }
+    const ClipInfo clip = source->info();
+    const int width = options.outputWidth > 0 ? options.outputWidth : clip.width;
+    const int height = options.outputHeight > 0 ? options.outputHeight : clip.height;
+
+    RenderSession session;
+    const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
+    if (!session.load(options.pluginPath, logLine, failure) ||
+        !options.parameters.resolve(session.module(), failure) ||
+        !session.start(width, height, clip.width, clip.height, options.texture, failure) ||
+        !options.parameters.applyStart(session.instance(), failure)) {
+        return false;
+    }
+    MediaWriter writer;
+    if (!writer.open(options.output, width, height, clip.rate, failure)) {
+        return false;
+    }
+    ContactSheet sheet;
+    Rendered done;
+    if (!renderFrames(options, console, *source, still, session, writer, sheet, done, failure)) {
+        writer.abandon();
+        return false;
+    }
+    if (done.frames == 0) {
+        writer.abandon();
+        return fail(failure, ExitCode::Input,
+                    "cannot read " + inQuotes(options.input) + ": it holds no frames");
+    }
+    if (!writer.finish(failure)) {
+        return false;
+    }
+    std::printf("wrote %s: %lld frames, %dx%d, %s\n", inQuotes(options.output).c_str(),
+                static_cast<long long>(done.frames), width, height, rateText(clip.rate).c_str());
+    if (!options.sheet.empty()) {
+        if (!sheet.write(options.sheet, failure)) {
+            return false;
+        }
+        std::printf("wrote %s: contact sheet, input left, output right\n", inQuotes(options.sheet).c_str());
+    }
+    for (const auto& warning : options.parameters.unusedPresses(done.lastTime)) {
+        console.warning(warning);
+    }
+    session.close();
+    return true;
+}
+
+} // namespace
+
+ExitCode runRender(Options& options, Console& console) {
+    Failure failure;
+    if (render(options, console, failure)) {
+        return ExitCode::Ok;
+    }
+    console.error(failure.message);
+    return failure.code;
+}
+
+ExitCode runList(const Options& options, Console& console) {
+    Failure failure;
+    RenderSession session;
+    const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
+    if (!session.load(options.pluginPath, logLine, failure) ||
+        !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
+                       failure)) {
+        console.error(failure.message);
+        return failure.code;
+    }
+    printParameterListing(session.module(), session.instance(), stdout);
+    for (const auto& warning : session.takeWarnings()) {
+        console.warning(warning);
+    }
+    session.close();
+    return ExitCode::Ok;
+}
+
+} // namespace qorfx::render

@@ -1,0 +1,14 @@
+// One run of qorfx-render: checks the outputs, opens the input, loads and instantiates the
+// plug-in, renders every frame into the writers, and on any failure removes what it started.
+#pragma once
+
+#include "tools/qorfx-render/Console.h"
+#include "tools/qorfx-render/Options.h"
+
+namespace qorfx::render {
+
+ExitCode runRender(Options& options, Console& console);
+// --list: the plug-in's identity and parameters on stdout.
+ExitCode runList(const Options& options, Console& console);
+
+} // namespace qorfx::render

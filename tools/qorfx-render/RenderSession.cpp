@@ -1,0 +1,208 @@
+#include "tools/qorfx-render/RenderSession.h"
+
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+namespace qorfx::render {
+
+namespace {
+
+std::mutex logMutex;
+std::string lastPluginLine;
+
+// GL wants premultiplied alpha and the bottom row first.
+void premultiplyAndFlip(const Picture& picture, host::PixelsRgba8& gl) {
+    gl.resize(picture.rgba.size());
+    const size_t stride = static_cast<size_t>(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* in = picture.row(y);
+        uint8_t* out = gl.data() + static_cast<size_t>(picture.height - 1 - y) * stride;
+        for (size_t i = 0; i < stride; i += 4) {
+            const unsigned a = in[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                out[i + c] = static_cast<uint8_t>((in[i + c] * a + 127) / 255);
+            }
+            out[i + 3] = static_cast<uint8_t>(a);
+        }
+    }
+}
+
+// Back to straight alpha, top row first; colour under full transparency is black.
+void unpremultiplyAndFlip(const host::PixelsRgba8& gl, int width, int height, Picture& picture) {
+    picture.resize(width, height);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = gl.data() + static_cast<size_t>(height - 1 - y) * stride;
+        uint8_t* out = picture.row(y);
+        for (size_t i = 0; i < stride; i += 4) {
+            const unsigned a = in[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned straight = a == 0 ? 0 : (in[i + c] * 255u + a / 2) / a;
+                out[i + c] = static_cast<uint8_t>(straight > 255 ? 255 : straight);
+            }
+            out[i + 3] = static_cast<uint8_t>(a);
+        }
+    }
+}
+
+uint32_t nextPowerOfTwo(uint32_t v) {
+    uint32_t p = 1;
+    while (p < v) {
+        p <<= 1;
+    }
+    return p;
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace
+
+RenderSession::~RenderSession() {
+    close();
+}
+
+std::string RenderSession::pluginName() const {
+    return plugin.isLoaded() && !plugin.identity().name.empty() ? inQuotes(plugin.identity().name)
+                                                                : inQuotes(pluginPath);
+}
+
+std::string RenderSession::lastLogLine() const {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return lastPluginLine;
+}
+
+bool RenderSession::load(const std::string& path, std::function<void(const std::string&)> logLine,
+                         Failure& failure) {
+    pluginPath = path;
+    host::setPluginLogSink([forward = std::move(logLine)](const char* message) {
+        std::string line = message;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            lastPluginLine = line;
+        }
+        forward(line);
+    });
+    std::string error;
+    // A bare file name would make the loader search the library path instead of this folder.
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path, ignored).string();
+    if (!host::createHostContext(context, error)) {
+        return fail(failure, ExitCode::Plugin, "cannot create an OpenGL 4.1 context: " + error);
+    }
+    if (!plugin.load(absolute.empty() ? path : absolute, error)) {
+        return fail(failure, ExitCode::Plugin, error);
+    }
+    if (plugin.identity().type != ffgl::kEffect) {
+        return fail(failure, ExitCode::Plugin, "plug-in " + pluginName() + " is not an effect");
+    }
+    return true;
+}
+
+bool RenderSession::start(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight,
+                          TextureSize size, Failure& failure) {
+    inputWidth = pictureWidth;
+    inputHeight = pictureHeight;
+    auto hardwareWidth = static_cast<uint32_t>(pictureWidth),
+         hardwareHeight = static_cast<uint32_t>(pictureHeight);
+    if (size.kind == TextureSize::Kind::PowerOfTwo) {
+        hardwareWidth = nextPowerOfTwo(hardwareWidth);
+        hardwareHeight = nextPowerOfTwo(hardwareHeight);
+    } else if (size.kind == TextureSize::Kind::Fixed) {
+        if (size.width < pictureWidth || size.height < pictureHeight) {
+            return fail(failure, ExitCode::Usage,
+                        "texture size " + sizeText(size.width, size.height) + " is smaller than the input (" +
+                            sizeText(pictureWidth, pictureHeight) + ")");
+        }
+        hardwareWidth = static_cast<uint32_t>(size.width);
+        hardwareHeight = static_cast<uint32_t>(size.height);
+    }
+    if (!texture.create(hardwareWidth, hardwareHeight) ||
+        !framebuffer.create(static_cast<uint32_t>(outputWidth), static_cast<uint32_t>(outputHeight))) {
+        return fail(failure, ExitCode::Plugin,
+                    "cannot allocate GL textures of " +
+                        sizeText(static_cast<int>(hardwareWidth), static_cast<int>(hardwareHeight)) +
+                        " and " + sizeText(outputWidth, outputHeight));
+    }
+    std::string error;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        lastPluginLine.clear();
+    }
+    if (!slot.instantiate(plugin, static_cast<uint32_t>(outputWidth), static_cast<uint32_t>(outputHeight),
+                          error)) {
+        const std::string said = lastLogLine();
+        return fail(failure, ExitCode::Plugin,
+                    "plug-in " + pluginName() + " failed to instantiate at " +
+                        sizeText(outputWidth, outputHeight) +
+                        (said.empty() ? std::string(" and logged nothing") : ": " + said));
+    }
+    checkGlState("instantiating");
+    return true;
+}
+
+bool RenderSession::render(const Picture& input, double seconds, Picture& output, Failure& failure) {
+    if (input.width != inputWidth || input.height != inputHeight) {
+        return fail(failure, ExitCode::Input,
+                    "frame " + std::to_string(frames) + " is " + sizeText(input.width, input.height) +
+                        ", the clip started at " + sizeText(inputWidth, inputHeight));
+    }
+    premultiplyAndFlip(input, staging);
+    texture.upload(static_cast<uint32_t>(input.width), static_cast<uint32_t>(input.height), staging.data());
+    // Hosts re-bind their framebuffer and viewport before every call: plug-ins leave them at 0.
+    framebuffer.bind();
+    slot.setTime(seconds);
+    const host::InputFrame frame{texture.id(), static_cast<uint32_t>(input.width),
+                                 static_cast<uint32_t>(input.height), texture.hardwareWidth(),
+                                 texture.hardwareHeight()};
+    if (!slot.process(frame, framebuffer.fbo())) {
+        const std::string said = lastLogLine();
+        return fail(failure, ExitCode::Plugin,
+                    "plug-in " + pluginName() + " failed to process frame " + std::to_string(frames) +
+                        (said.empty() ? std::string() : ": " + said));
+    }
+    checkGlState("processing a frame");
+    ++frames;
+    staging = framebuffer.read();
+    unpremultiplyAndFlip(staging, static_cast<int>(framebuffer.width()),
+                         static_cast<int>(framebuffer.height()), output);
+    return true;
+}
+
+void RenderSession::checkGlState(const char* after) {
+    if (stateWarned) {
+        return;
+    }
+    const std::vector<std::string> deviations = host::glStateDeviations();
+    if (deviations.empty()) {
+        return;
+    }
+    std::string list;
+    for (const auto& d : deviations) {
+        list += (list.empty() ? "" : ", ") + d;
+    }
+    warnings.push_back("plug-in " + pluginName() + " left the GL state changed after " + after + ": " + list);
+    stateWarned = true;
+}
+
+std::vector<std::string> RenderSession::takeWarnings() {
+    return std::exchange(warnings, {});
+}
+
+void RenderSession::close() {
+    if (context.isValid()) {
+        slot.deinstantiate();
+        texture.release();
+        framebuffer.release();
+    }
+    plugin.unload();
+    context.destroy();
+    host::setPluginLogSink(nullptr);
+}
+
+} // namespace qorfx::render

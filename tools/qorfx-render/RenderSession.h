@@ -1,0 +1,71 @@
+// Drives one plug-in instance the way a host does, through the host library only: a headless GL
+// context, the module (plugMain), one instance at the output size, an input texture and the
+// host framebuffer. Pictures go in and come out straight-alpha, top row first; inside GL they are
+// premultiplied and bottom row first.
+#pragma once
+
+#include "host/HostGl.h"
+#include "host/PluginInstance.h"
+#include "host/PluginModule.h"
+#include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/Picture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qorfx::render {
+
+// How big the input texture is allocated: the picture's size, the next powers of two, or a fixed
+// size; the picture then fills its lower-left corner and the used size tells the plug-in where.
+struct TextureSize {
+    enum class Kind { Exact, PowerOfTwo, Fixed } kind = Kind::Exact;
+    int width = 0; // Fixed only
+    int height = 0;
+};
+
+class RenderSession {
+  public:
+    RenderSession() = default;
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+    ~RenderSession();
+
+    // Makes the GL context and loads the module. The plug-in's log lines go to `logLine`.
+    bool load(const std::string& pluginPath, std::function<void(const std::string&)> logLine,
+              Failure& failure);
+    const host::PluginModule& module() const { return plugin; }
+
+    // Instantiates at the output size and allocates the input texture for inputs of the given size.
+    bool start(int outputWidth, int outputHeight, int inputWidth, int inputHeight, TextureSize texture,
+               Failure& failure);
+    host::PluginInstance& instance() { return slot; }
+
+    // Sends the clip time (20) and one frame (17) and reads the result back.
+    bool render(const Picture& input, double seconds, Picture& output, Failure& failure);
+
+    // Warnings the host noticed, e.g. GL state the plug-in left changed; each kind once.
+    std::vector<std::string> takeWarnings();
+
+    void close();
+
+  private:
+    std::string pluginName() const;
+    std::string lastLogLine() const;
+    void checkGlState(const char* after);
+
+    platform::HeadlessGlContext context;
+    host::PluginModule plugin;
+    host::PluginInstance slot;
+    host::HostTexture texture;
+    host::HostFramebuffer framebuffer;
+    host::PixelsRgba8 staging;
+    int inputWidth = 0;
+    int inputHeight = 0;
+    int64_t frames = 0;
+    bool stateWarned = false;
+    std::vector<std::string> warnings;
+    std::string pluginPath;
+};
+
+} // namespace qorfx::render

@@ -1,0 +1,45 @@
+// Encodes pictures into a video file with the FFmpeg libraries: H.264 in any container that takes
+// it (the container comes from the file name), otherwise the container's own video codec.
+#pragma once
+
+#include "tools/qorfx-render/AvSupport.h"
+#include "tools/qorfx-render/OutputFile.h"
+#include "tools/qorfx-render/Picture.h"
+
+#include <string>
+
+namespace qorfx::render {
+
+// True when the name's extension gives a container that holds video and writes one file.
+bool checkVideoContainer(const std::string& path, Failure& failure);
+
+class VideoWriter {
+  public:
+    VideoWriter() = default;
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+    ~VideoWriter();
+
+    bool open(const std::string& path, int width, int height, Rational rate, Failure& failure);
+    bool write(const Picture& picture, Failure& failure);
+    // Flushes the encoder, completes the file and renames it into place.
+    bool finish(Failure& failure);
+    // Stops and removes the temporary file.
+    void abandon();
+
+  private:
+    bool encode(const AVFrame* frame, Failure& failure);
+    bool problem(const std::string& reason, Failure& failure);
+    void close();
+
+    OutputFile file;
+    AVFormatContext* muxer = nullptr;
+    AVStream* stream = nullptr;
+    CodecPtr encoder;
+    AvFramePtr frame;
+    PacketPtr packet;
+    ScalerPtr scaler;
+    int64_t written = 0;
+};
+
+} // namespace qorfx::render
