@@ -1,0 +1,57 @@
+// Running qorfx-render and the ffmpeg command-line tools from tests, and the pictures they share:
+// RGBA8, straight alpha, top row first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorfx::test {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out; // stdout
+    std::string err; // stderr
+};
+
+// A fresh, empty folder for one test, named after it.
+std::string freshWorkFolder();
+
+// Runs qorfx-render with `args`; stdout and stderr are captured through files in `folder`.
+ToolRun runRender(const std::string& folder, const std::vector<std::string>& args);
+
+// Runs ffmpeg (quiet, overwriting) or ffprobe; false with the command's stderr in `error`.
+bool runFfmpeg(const std::string& folder, const std::vector<std::string>& args, std::string& error);
+
+struct VideoShape {
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+};
+// Size and decoded frame count of a video or picture file, through ffprobe.
+bool probe(const std::string& folder, const std::string& path, VideoShape& shape, std::string& error);
+
+struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
+};
+
+// Writes pictures of one size as PNG through ffmpeg: one file, or a sequence when `path` holds %d.
+bool writePngs(const std::string& folder, const std::vector<Rgba>& pictures, const std::string& path,
+               std::string& error);
+// Decodes every frame of a file or a %d sequence through ffmpeg; all have the given size.
+bool readFrames(const std::string& folder, const std::string& path, int width, int height,
+                std::vector<Rgba>& frames, std::string& error);
+
+// Mean absolute difference per channel of two pictures of one size, over r, g, b and a.
+double meanDifference(const Rgba& a, const Rgba& b);
+Rgba flippedUpsideDown(const Rgba& picture);
+
+// The names in `folder`, sorted.
+std::vector<std::string> folderListing(const std::string& folder);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+} // namespace qorfx::test

@@ -1,0 +1,436 @@
+// qorfx-render end to end, through the real binary and the real plug-in (plus a stub that only
+// copies, to check the host side on its own), on small clips made here with the ffmpeg tool.
+#include "tests/tools/qorfx-render/RenderToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace qorfx::test {
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        out += (out.empty() ? "" : " ") + p;
+    }
+    return out;
+}
+
+// An asymmetric picture with three alpha zones (opaque, 20 % and clear), whose every pixel
+// survives premultiplying and un-premultiplying in 8 bits exactly: at alpha 51 the colours are
+// multiples of 5, and clear pixels are black. Green runs from 0 at the top to 255 at the bottom,
+// red changes along each row, so a flip or a mirror shows.
+Rgba exactPicture(int width, int height, int frame) {
+    Rgba p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+            const int alpha = x < width / 3 ? 255 : x < 2 * width / 3 ? 51 : 0;
+            const int r = (x * 40 + frame * 25) % 256 / 5 * 5;
+            const int g = y * 255 / std::max(height - 1, 1) / 5 * 5;
+            const int b = ((x + 2 * y) * 15 + 100) % 256 / 5 * 5;
+            const bool clear = alpha == 0;
+            px[0] = static_cast<uint8_t>(clear ? 0 : r);
+            px[1] = static_cast<uint8_t>(clear ? 0 : g);
+            px[2] = static_cast<uint8_t>(clear ? 0 : b);
+            px[3] = static_cast<uint8_t>(alpha);
+        }
+    }
+    return p;
+}
+
+// An opaque textured picture: a hash pattern around a base colour.
+Rgba texturedPicture(int width, int height, const uint8_t base[3], unsigned seed) {
+    Rgba p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned h =
+                static_cast<unsigned>(x / 2) * 73856093u ^ static_cast<unsigned>(y / 2) * 19349663u ^ seed;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                px[c] = static_cast<uint8_t>(
+                    std::clamp(base[c] + static_cast<int>((h >> (8 * c)) & 63) - 32, 0, 255));
+            }
+            px[3] = 255;
+        }
+    }
+    return p;
+}
+
+std::string firstDifference(const Rgba& expected, const Rgba& actual) {
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            const uint8_t* e = expected.at(x, y);
+            const uint8_t* a = actual.at(x, y);
+            if (!std::equal(e, e + 4, a)) {
+                char text[160];
+                std::snprintf(
+                    text, sizeof text,
+                    "first difference at (%d, %d) from the top left: expected %d %d %d %d, got %d %d %d %d",
+                    x, y, e[0], e[1], e[2], e[3], a[0], a[1], a[2], a[3]);
+                return text;
+            }
+        }
+    }
+    return "none";
+}
+
+bool hasLeftovers(const std::string& folder) {
+    for (const auto& name : folderListing(folder)) {
+        if (name.find(".part") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> makeInput; // ffmpeg arguments, run in the work folder
+    std::string input;
+    std::string output; // inside out/
+    std::vector<std::string> extra;
+    int frames, width, height;
+};
+
+TEST(RenderTool, KeepsFrameCountAndSize) {
+    const std::vector<ShapeCase> cases = {
+        {"video to H.264 MP4",
+         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "10", "-pix_fmt", "yuv420p",
+          "in.mp4"},
+         "in.mp4",
+         "out.mp4",
+         {},
+         10,
+         64,
+         48},
+        {"odd size, Matroska to MP4",
+         {"-f", "lavfi", "-i", "testsrc=size=33x17:rate=10", "-frames:v", "7", "-pix_fmt", "yuv444p",
+          "in.mkv"},
+         "in.mkv",
+         "out.mp4",
+         {},
+         7,
+         33,
+         17},
+        {"video to QuickTime",
+         {"-f", "lavfi", "-i", "testsrc2=size=48x32:rate=12", "-frames:v", "6", "in.mkv"},
+         "in.mkv",
+         "out.mov",
+         {},
+         6,
+         48,
+         32},
+        {"PNG sequence to PNG sequence",
+         {"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=10", "-frames:v", "5", "in%03d.png"},
+         "in%03d.png",
+         "f%02d.png",
+         {},
+         5,
+         40,
+         30},
+        {"still image repeated into a video",
+         {"-f", "lavfi", "-i", "testsrc2=size=40x30", "-frames:v", "1", "-update", "1", "still.png"},
+         "still.png",
+         "out.mp4",
+         {"--frames", "4"},
+         4,
+         40,
+         30},
+        {"still image to one PNG",
+         {"-f", "lavfi", "-i", "testsrc=size=41x29", "-frames:v", "1", "-update", "1", "still.png"},
+         "still.png",
+         "out.png",
+         {},
+         1,
+         41,
+         29},
+        {"video to one PNG (the last frame)",
+         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "5", "in.mp4"},
+         "in.mp4",
+         "out.png",
+         {},
+         1,
+         64,
+         48},
+        {"output size other than the input's",
+         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "6", "in.mp4"},
+         "in.mp4",
+         "out.mkv",
+         {"--size", "48x36"},
+         6,
+         48,
+         36},
+        {"at most N frames",
+         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "9", "in.mp4"},
+         "in.mp4",
+         "out.mp4",
+         {"--frames", "3"},
+         3,
+         64,
+         48},
+    };
+    const std::string work = freshWorkFolder();
+    for (const auto& c : cases) {
+        const std::string out = (fs::path(work) / "out").string();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::string error;
+        std::vector<std::string> make = c.makeInput;
+        make.back() = (fs::path(work) / make.back()).string();
+        ASSERT_TRUE(runFfmpeg(work, make, error)) << c.name << ": " << error;
+
+        const std::string output = (fs::path(out) / c.output).string();
+        std::vector<std::string> args = {(fs::path(work) / c.input).string(), "-o", output, "--fast"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = runRender(work, args);
+        SCOPED_TRACE(std::string(c.name) + ": qorfx-render " + join(args) + "\nstderr: " + run.err);
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err.find('\r'), std::string::npos)
+            << "a progress line although stderr is not a terminal";
+        EXPECT_FALSE(hasLeftovers(out));
+        VideoShape shape;
+        ASSERT_TRUE(probe(work, output, shape, error)) << error;
+        EXPECT_EQ(shape.frames, c.frames);
+        EXPECT_EQ(shape.width, c.width);
+        EXPECT_EQ(shape.height, c.height);
+    }
+}
+
+struct IdentityCase {
+    int width, height, frames;
+    std::string texture;
+    bool stub; // the copying stub instead of the real plug-in
+};
+
+// "Mix" at 0 makes the plug-in draw its input unchanged, so every pixel must come back exactly:
+// upright, unmirrored, alpha premultiplied on the way in and undone on the way out, also when
+// the picture fills only part of its texture.
+TEST(RenderTool, MixZeroGivesBackTheInputPixelForPixel) {
+    const std::vector<IdentityCase> cases = {
+        {33, 17, 3, "exact", false}, {33, 17, 3, "pow2", false}, {64, 48, 2, "100x60", false},
+        {7, 5, 2, "pow2", false},    {33, 17, 3, "pow2", true},  {64, 48, 2, "exact", true},
+    };
+    const std::string work = freshWorkFolder();
+    for (const auto& c : cases) {
+        std::ostringstream row;
+        row << c.width << "x" << c.height << ", " << c.frames << " frames, texture " << c.texture
+            << (c.stub ? ", copying stub" : ", real plug-in");
+        SCOPED_TRACE(row.str());
+        const std::string in = (fs::path(work) / "in").string();
+        const std::string out = (fs::path(work) / "out").string();
+        for (const auto& folder : {in, out}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        std::vector<Rgba> input;
+        for (int f = 0; f < c.frames; ++f) {
+            input.push_back(exactPicture(c.width, c.height, f));
+        }
+        std::string error;
+        ASSERT_TRUE(writePngs(work, input, (fs::path(in) / "f%03d.png").string(), error)) << error;
+        std::vector<std::string> args = {(fs::path(in) / "f%03d.png").string(),
+                                         "-o",
+                                         (fs::path(out) / "f%03d.png").string(),
+                                         "--fast",
+                                         "--texture",
+                                         c.texture};
+        if (c.stub) {
+            args.insert(args.end(), {"--plugin", QORFX_STUB_COPY});
+        } else {
+            args.insert(args.end(), {"--set", "Mix=0"});
+        }
+        const ToolRun run = runRender(work, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<Rgba> output;
+        ASSERT_TRUE(
+            readFrames(work, (fs::path(out) / "f%03d.png").string(), c.width, c.height, output, error))
+            << error;
+        ASSERT_EQ(output.size(), input.size());
+        for (size_t f = 0; f < input.size(); ++f) {
+            EXPECT_TRUE(output[f].pixels == input[f].pixels)
+                << "frame " << f << ": " << firstDifference(input[f], output[f]);
+        }
+    }
+}
+
+// With the effect on, the first frame is a keyframe that shows the live picture; it must be the
+// right way up whatever the texture's allocation.
+TEST(RenderTool, AsymmetricPictureStaysUprightWithTheEffectOn) {
+    const std::string work = freshWorkFolder();
+    const uint8_t grey[3] = {90, 90, 90};
+    Rgba picture = texturedPicture(64, 48, grey, 1);
+    for (int y = 0; y < 16; ++y) { // a white block in the top-left corner
+        for (int x = 0; x < 20; ++x) {
+            std::fill_n(picture.pixels.begin() + (static_cast<ptrdiff_t>(y) * 64 + x) * 4, 3, uint8_t{250});
+        }
+    }
+    std::string error;
+    const std::string in = (fs::path(work) / "in.png").string();
+    ASSERT_TRUE(writePngs(work, {picture}, in, error)) << error;
+    for (const std::string texture : {"exact", "pow2", "128x50"}) {
+        SCOPED_TRACE("texture " + texture);
+        const std::string out = (fs::path(work) / ("out-" + texture + ".png")).string();
+        const ToolRun run =
+            runRender(work, {in, "-o", out, "--fast", "--texture", texture, "--set", "Scanlines=0"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<Rgba> output;
+        ASSERT_TRUE(readFrames(work, out, 64, 48, output, error)) << error;
+        ASSERT_EQ(output.size(), 1u);
+        const double same = meanDifference(output[0], picture);
+        const double flipped = meanDifference(output[0], flippedUpsideDown(picture));
+        EXPECT_LT(same, 2.0) << "against the input; " << firstDifference(picture, output[0]);
+        EXPECT_GT(flipped, 20.0) << "against the input turned upside down";
+    }
+}
+
+struct PressCase {
+    std::vector<std::string> press; // extra arguments
+    std::string live;               // per frame: 'L' where the output shows the live input
+};
+
+// Hard cuts at frames 5 and 10 between very different textures: without a keyframe the old
+// picture stays on screen (no bleed, and no timer in beat mode at 1 BPM); a press snaps the output
+// back to the live input on the first frame at or after its time, and not before. A second press
+// of the same button works only if the first was released.
+TEST(RenderTool, PressCausesAKeyframeAtItsTime) {
+    const std::string work = freshWorkFolder();
+    const uint8_t blue[3] = {40, 60, 200}, orange[3] = {225, 150, 40}, green[3] = {60, 210, 90};
+    std::vector<Rgba> clip;
+    for (int f = 0; f < 15; ++f) {
+        clip.push_back(f < 5    ? texturedPicture(64, 48, blue, 11)
+                       : f < 10 ? texturedPicture(64, 48, orange, 29)
+                                : texturedPicture(64, 48, green, 47));
+    }
+    std::string error;
+    const std::string in = (fs::path(work) / "in%03d.png").string();
+    ASSERT_TRUE(writePngs(work, clip, in, error)) << error;
+    const std::vector<PressCase> cases = {
+        {{}, "LLLLL.........."},
+        {{"--press", "Keyframe Now@0.8"}, "LLLLL...LL....."},
+        {{"--press", "Keyframe Now@0.55"}, "LLLLL.LLLL....."},
+        {{"--press", "Keyframe Now@0.6", "--press", "Keyframe Now@1.2"}, "LLLLL.LLLL..LLL"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = (fs::path(work) / "out").string();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<std::string> args = {in,
+                                         "-o",
+                                         (fs::path(out) / "f%03d.png").string(),
+                                         "--rate",
+                                         "10",
+                                         "--fast",
+                                         "--set",
+                                         "Mosh=1",
+                                         "--set",
+                                         "Scanlines=0",
+                                         "--set",
+                                         "Glitch Blocks=0",
+                                         "--set",
+                                         "Beat Keyframe=1",
+                                         "--bpm",
+                                         "1"};
+        args.insert(args.end(), c.press.begin(), c.press.end());
+        SCOPED_TRACE("qorfx-render " + join(args) + "\nexpected live frames: " + c.live);
+        const ToolRun run = runRender(work, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<Rgba> output;
+        ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%03d.png").string(), 64, 48, output, error)) << error;
+        ASSERT_EQ(output.size(), clip.size());
+        std::string live, distances;
+        for (size_t f = 0; f < clip.size(); ++f) {
+            const double distance = meanDifference(output[f], clip[f]);
+            distances += " " + std::to_string(static_cast<int>(distance));
+            live += distance < 2.0 ? 'L' : distance > 20.0 ? '.' : '?';
+        }
+        EXPECT_EQ(live, c.live) << "mean distance of output from input per frame:" << distances;
+    }
+}
+
+struct ListedParameter {
+    const char* line; // index, name, type, default and display text as printed
+    const char* group;
+};
+
+TEST(RenderTool, ListShowsTheParametersAsAHostDoes) {
+    const std::string work = freshWorkFolder();
+    const ToolRun run = runRender(work, {"--list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Qor FX Datamosh (QrDm), FFGL 2.1 effect, version 1.0"), std::string::npos)
+        << run.out;
+    const std::vector<ListedParameter> expected = {
+        {"0  Mosh              standard  0.75     75 %", "[Look]"},
+        {"1  Keyframe Every    standard  0.35     3.8 s", "[Look]"},
+        {"2  Beat Keyframe     boolean   0        0.00", "[Look]"},
+        {"3  Keyframe Now      event     0        0.00", "[Look]"},
+        {"4  Block Size        standard  0.35     22 px", "[Look]"},
+        {"5  Glitch Blocks     standard  0.3      30 %", "[Look]"},
+        {"6  Motion Boost      standard  0.4      1.8x", "[Look]"},
+        {"7  Scanlines         standard  0.35     35 %", "[Look]"},
+        {"8  Mix               standard  1        100 %", "[Mix]"},
+    };
+    size_t previous = 0;
+    for (const auto& p : expected) {
+        const size_t at = run.out.find(p.line);
+        ASSERT_NE(at, std::string::npos) << "missing \"" << p.line << "\" in\n" << run.out;
+        EXPECT_GT(at, previous) << p.line << ": out of order";
+        const size_t group = run.out.rfind('[', at);
+        ASSERT_NE(group, std::string::npos);
+        EXPECT_EQ(run.out.compare(group, std::string(p.group).size(), p.group), 0)
+            << p.line << " is not under " << p.group;
+        previous = at;
+    }
+}
+
+// The built-in clip: 120 frames, the same pictures on every run, motion throughout and one cut at
+// 2.4 s (frame 72); the video and the contact sheet that the first README command writes.
+TEST(RenderTool, BuiltInClipIsDeterministicWithAHardCut) {
+    const std::string work = freshWorkFolder();
+    std::vector<std::vector<Rgba>> runs;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string out = (fs::path(work) / ("run" + std::to_string(attempt))).string();
+        fs::create_directories(out);
+        const ToolRun run = runRender(work, {"-o", (fs::path(out) / "f%03d.png").string(), "--size", "64x36",
+                                             "--set", "Mix=0", "--fast"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<Rgba> frames;
+        std::string error;
+        ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%03d.png").string(), 64, 36, frames, error)) << error;
+        runs.push_back(std::move(frames));
+    }
+    ASSERT_EQ(runs[0].size(), 120u);
+    for (size_t f = 0; f < runs[0].size(); ++f) {
+        EXPECT_TRUE(runs[0][f].pixels == runs[1][f].pixels) << "frame " << f << " differs between runs";
+    }
+    const auto& frames = runs[0];
+    for (const size_t f : {1, 30, 71, 73, 119}) {
+        EXPECT_GT(meanDifference(frames[f - 1], frames[f]), 1.0) << "no motion into frame " << f;
+    }
+    const double cut = meanDifference(frames[71], frames[72]);
+    EXPECT_GT(cut, 4 * meanDifference(frames[70], frames[71])) << "no hard cut at frame 72";
+
+    const std::string video = (fs::path(work) / "clip.mp4").string();
+    const std::string sheet = (fs::path(work) / "sheet.png").string();
+    const ToolRun run = runRender(work, {"-o", video, "--sheet", sheet, "--size", "64x36", "--fast"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("clip.mp4': 120 frames, 64x36, 30 fps"), std::string::npos) << run.out;
+    VideoShape shape;
+    std::string error;
+    ASSERT_TRUE(probe(work, video, shape, error)) << error;
+    EXPECT_EQ(shape.frames, 120);
+    ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
+    EXPECT_GT(shape.width, 2 * 64) << "input and output side by side";
+    EXPECT_GT(shape.height, 4 * 36) << "several frames";
+}
+
+} // namespace qorfx::test
