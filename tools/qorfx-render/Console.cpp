@@ -59,7 +59,8 @@ void Console::progress(const std::string& text) {
 void Console::endProgress() {
     std::lock_guard<std::mutex> lock(mutex);
     if (progressShown) {
-        std::fputs("\n", stderr);
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
         progressShown = false;
     }
 }

@@ -15,7 +15,7 @@ class Console {
     void pluginLine(const std::string& line);
     // Replaces the progress line; nothing when stderr is not a terminal.
     void progress(const std::string& text);
-    // Ends the progress line, if one is shown.
+    // Clears the progress line, if one is shown.
     void endProgress();
     bool isTerminal() const { return terminal; }
 

@@ -26,7 +26,10 @@ Rational streamRate(const AVStream& stream) {
 }
 
 std::string afterFrames(int64_t delivered) {
-    return delivered == 0 ? std::string() : " after frame " + std::to_string(delivered);
+    if (delivered == 0) {
+        return {};
+    }
+    return " after " + std::to_string(delivered) + (delivered == 1 ? " frame" : " frames");
 }
 
 } // namespace
@@ -119,8 +122,8 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
             }
             if (declaredFrames > 0 && delivered < declaredFrames) {
                 return fail(failure, ExitCode::Input,
-                            "cannot read " + inQuotes(path) + " after frame " + std::to_string(delivered) +
-                                " of " + std::to_string(declaredFrames) + ": the file is cut short");
+                            "cannot read " + inQuotes(path) + " after " + std::to_string(delivered) + " of " +
+                                std::to_string(declaredFrames) + " frames: the file is cut short");
             }
             return false;
         }

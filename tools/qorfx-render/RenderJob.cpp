@@ -101,7 +101,7 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
         if (pacer.wait(frame.time)) {
             console.warning("rendering fell behind real time at frame " + std::to_string(frame.index) + " (" +
                             rateText(clip.rate) +
-                            "); the plug-in's clock ran slower than the clip from there");
+                            "); from there the plug-in's own clock runs ahead of the clip");
         }
         options.parameters.applyFrame(session.instance(), frame.time);
         if (!session.render(frame.picture, frame.time, output, failure)) {

@@ -82,8 +82,8 @@ const std::vector<OptionSpec>& optionTable() {
         {"plugin", 0, "PATH", "the FFGL 2.x effect module to load (default: the one this project builds)",
          [](Options& o, const std::string& v, Failure&) { return o.pluginPath = v, true; }},
         {"fast", 0, nullptr,
-         "render as fast as possible instead of in real time (the plug-in's own clock then runs faster "
-         "than the clip)",
+         "render as fast as possible instead of in real time (the plug-in's own clock then falls "
+         "behind the clip, so its timed keyframes come later in the clip)",
          [](Options& o, const std::string&, Failure&) { return o.fast = true, true; }},
         {"frames", 0, "N", "render at most N frames; a still image is repeated N times",
          [](Options& o, const std::string& v, Failure& f) {
