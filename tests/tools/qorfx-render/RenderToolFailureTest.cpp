@@ -51,8 +51,21 @@ void makeInputs(const std::string& work) {
             "+faststart", "long.mp4"});
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "20", "noise.mkv"});
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=10", "-frames:v", "5", "seq%03d.png"});
-    const std::string whole = readFile((fs::path(work) / "long.mp4").string());
-    writeFile((fs::path(work) / "cut.mp4").string(), whole.substr(0, whole.size() * 2 / 3));
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "40", "-c:v", "mjpeg",
+            "long.mkv"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "40", "-c:v", "mjpeg",
+            "-movflags", "+faststart", "frames.mp4"});
+    const auto cut = [&](const std::string& from, const std::string& to, size_t length) {
+        writeFile((fs::path(work) / to).string(),
+                  readFile((fs::path(work) / from).string()).substr(0, length));
+    };
+    cut("long.mp4", "cut.mp4", fs::file_size(fs::path(work) / "long.mp4") * 2 / 3);
+    cut("long.mkv", "half.mkv", fs::file_size(fs::path(work) / "long.mkv") / 2);
+    // Cut exactly where frame 21 starts: every packet left is whole, only the count tells.
+    std::vector<long long> offsets;
+    ASSERT_TRUE(packetOffsets(work, (fs::path(work) / "frames.mp4").string(), offsets, error)) << error;
+    ASSERT_EQ(offsets.size(), 40u);
+    cut("frames.mp4", "short.mp4", static_cast<size_t>(offsets[21]));
     damageMiddle((fs::path(work) / "noise.mkv").string(), 600);
     writeFile((fs::path(work) / "seq003.png").string(), "not a picture\n");
     writeFile((fs::path(work) / "notes.mp4").string(), "just some text, not a video\n");
@@ -98,7 +111,15 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
         {"video cut off two thirds in, into a PNG sequence",
          {"{w}/cut.mp4", "-o", "{w}/out/f%03d.png", "--plugin", QORFX_STUB_COPY},
          3,
-         {"cannot decode '{w}/cut.mp4' after frame "}},
+         {"cannot decode '{w}/cut.mp4' after ", " frames: Invalid data found"}},
+        {"Matroska cut off halfway",
+         {"{w}/half.mkv", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
+         3,
+         {"cannot read '{w}/half.mkv' after ", " frames: the file ends early (File ended prematurely)"}},
+        {"MP4 cut off between two frames",
+         {"{w}/short.mp4", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
+         3,
+         {"cannot read '{w}/short.mp4' after 21 of 40 frames: the file is cut short"}},
         {"video damaged in the middle",
          {"{w}/noise.mkv", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
          3,
@@ -106,7 +127,7 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
         {"broken picture in a sequence",
          {"{w}/seq%03d.png", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
          3,
-         {"cannot decode '{w}/seq%03d.png' after frame 2: Invalid data found"}},
+         {"cannot decode '{w}/seq%03d.png' after 2 frames: Invalid data found"}},
         {"unknown parameter",
          {clip, "-o", "{w}/out/x.mp4", "--set", "Blok Size=0.5"},
          2,

@@ -90,6 +90,21 @@ bool probe(const std::string& folder, const std::string& path, VideoShape& shape
            comma1 == ',' && comma2 == ',';
 }
 
+bool packetOffsets(const std::string& folder, const std::string& path, std::vector<long long>& offsets,
+                   std::string& error) {
+    const ToolRun run = runCommand(
+        folder, QORFX_FFPROBE,
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pos", "-of", "csv=p=0", path});
+    error = run.err;
+    std::istringstream in(run.out);
+    offsets.clear();
+    for (long long offset = 0; in >> offset;) {
+        offsets.push_back(offset);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    return run.exitCode == 0 && !offsets.empty();
+}
+
 bool writePngs(const std::string& folder, const std::vector<Rgba>& pictures, const std::string& path,
                std::string& error) {
     const std::string raw = (fs::path(folder) / ".pictures.rgba").string();

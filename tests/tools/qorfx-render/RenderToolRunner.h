@@ -31,6 +31,10 @@ struct VideoShape {
 // Size and decoded frame count of a video or picture file, through ffprobe.
 bool probe(const std::string& folder, const std::string& path, VideoShape& shape, std::string& error);
 
+// Byte offsets of the video packets of a file, in file order, through ffprobe.
+bool packetOffsets(const std::string& folder, const std::string& path, std::vector<long long>& offsets,
+                   std::string& error);
+
 struct Rgba {
     int width = 0;
     int height = 0;
