@@ -9,11 +9,12 @@ namespace qorfx::render {
 // The one exit-code convention of qorfx-render (listed in --help).
 enum class ExitCode {
     Ok = 0,
-    Internal = 1, // an unexpected internal error
-    Usage = 2,    // options, parameter names or values
-    Input = 3,    // the input cannot be opened, read or decoded
-    Output = 4,   // the output cannot be written
-    Plugin = 5,   // the plug-in or OpenGL failed
+    Internal = 1,      // an unexpected internal error
+    Usage = 2,         // options, parameter names or values
+    Input = 3,         // the input cannot be opened, read or decoded
+    Output = 4,        // the output cannot be written
+    Plugin = 5,        // the plug-in or OpenGL failed
+    Interrupted = 130, // stopped by Ctrl-C, as shells report SIGINT
 };
 
 struct Failure {

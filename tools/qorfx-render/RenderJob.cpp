@@ -10,12 +10,15 @@
 #include "tools/qorfx-render/SyntheticClip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 namespace qorfx::render {
 
 namespace {
+
+std::atomic<bool> stopRequested{false};
 
 // Display texts need an instance; any size does.
 constexpr int kListingWidth = 640;
@@ -85,6 +88,11 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
     Frame frame;
     Picture output;
     while (options.maxFrames == 0 || done.frames < options.maxFrames) {
+        if (stopRequested) {
+            progress.finish();
+            return fail(failure, ExitCode::Interrupted,
+                        "interrupted after " + std::to_string(done.frames) + " frames; nothing was written");
+        }
         if (still && done.frames > 0) {
             if (options.maxFrames == 0) {
                 break;
@@ -181,6 +189,10 @@ bool render(Options& options, Console& console, Failure& failure) {
 }
 
 } // namespace
+
+void requestStop() {
+    stopRequested = true;
+}
 
 ExitCode runRender(Options& options, Console& console) {
     Failure failure;

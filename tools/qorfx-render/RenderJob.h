@@ -8,6 +8,8 @@
 namespace qorfx::render {
 
 ExitCode runRender(Options& options, Console& console);
+// Asks a running render to stop after the current frame and clean up; safe in a signal handler.
+void requestStop();
 // --list: the plug-in's identity and parameters on stdout.
 ExitCode runList(const Options& options, Console& console);
 

@@ -6,6 +6,7 @@
 #include "tools/qorfx-render/RenderJob.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -44,6 +45,10 @@ bool parseRate(const std::string& text, Rational& rate) {
     rate = whole ? Rational{static_cast<int>(num), static_cast<int>(den)}
                  : Rational{static_cast<int>(std::lround(num / den * 1000)), 1000};
     return true;
+}
+
+extern "C" void onInterrupt(int) {
+    requestStop();
 }
 
 using Handler = std::function<bool(Options&, const std::string&, Failure&)>;
@@ -172,7 +177,8 @@ void printHelp() {
         "  2  bad usage: unknown option, bad value, unknown parameter name\n"
         "  3  the input cannot be opened, read or decoded\n"
         "  4  the output cannot be written (nothing is left behind)\n"
-        "  5  the plug-in or OpenGL failed (load, instantiate, process)\n\n"
+        "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
+        "130  interrupted with Ctrl-C (nothing is left behind)\n\n"
         "examples:\n"
         "  qorfx-render -o out/demo.mp4 --sheet out/demo-sheet.png\n"
         "  qorfx-render clip.mp4 -o moshed.mp4 --set \"Block Size=0.6\" --press \"Keyframe Now@2.5\"\n"
@@ -246,6 +252,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     captureLibraryLog();
+    std::signal(SIGINT, &onInterrupt);
     const ExitCode code = options.list ? runList(options, console) : runRender(options, console);
     return static_cast<int>(code);
 }
