@@ -12,7 +12,9 @@ function(qorfx_add_plugin_module target)
     qorfx_target_defaults(${target})
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_link_libraries(${target} PRIVATE qorfx_plugin ${ARG_LIBRARIES})
-    if(NOT WIN32)
+    if(WIN32)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/plugin-exports.def")
+    else()
         target_link_options(${target} PRIVATE
             "LINKER:--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map"
             "LINKER:--no-undefined")

@@ -24,3 +24,81 @@ if ((${#missing[@]} > 0)); then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Windows cross build and its run under Wine (the windows step of scripts/test.sh). Failing to
+# install these only makes that step skip itself.
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth dpkg-dev)
+missing=()
+for p in "${windows_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+if ((${#missing[@]} > 0)); then
+    echo "installing (windows build): ${missing[*]}"
+    $sudo apt-get update -qq || true
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+        echo "setup: could not install ${missing[*]}; the windows step of scripts/test.sh will be skipped" >&2
+fi
+
+# GLEW for the Windows module is compiled from Debian's own GLEW source package into build/deps/glew.
+# `apt-get source` needs a deb-src entry: one is derived from the system's main Debian entry.
+add_deb_src_entry() {
+    local codename list=/etc/apt/sources.list.d/qorfx-deb-src.sources
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    [[ -f $list ]] && return 0
+    local entry
+    entry=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v suite="$codename" '
+        function flush() {
+            if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && uris != "" && !done) {
+                printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n", uris, suite
+                if (signed != "") printf "Signed-By: %s\n", signed
+                done = 1
+            }
+            types = suites = uris = signed = ""
+        }
+        /^[[:space:]]*$/ { flush(); next }
+        /^Types:/ { sub(/^Types:[[:space:]]*/, ""); types = $0 }
+        /^Suites:/ { sub(/^Suites:[[:space:]]*/, ""); suites = $0 }
+        /^URIs:/ { sub(/^URIs:[[:space:]]*/, ""); uris = $0 }
+        /^Signed-By:/ { sub(/^Signed-By:[[:space:]]*/, ""); signed = $0 }
+        END { flush() }')
+    if [[ -z $entry ]]; then
+        # One-line style: the first "deb URI <codename> ..." line.
+        entry=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            awk -v suite="$codename" '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i == suite) {
+                uri = $(i - 1); printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n", uri, suite; exit } }')
+    fi
+    if [[ -z $entry ]]; then
+        echo "setup: found no Debian '$codename' entry in the apt sources to derive a deb-src entry from" >&2
+        return 1
+    fi
+    echo "adding a deb-src entry: $list"
+    echo "$entry" | $sudo tee "$list" >/dev/null
+    $sudo apt-get update -qq
+}
+
+fetch_glew_source() {
+    local root deps
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    deps="$root/build/deps"
+    [[ -f $deps/glew/src/glew.c && -f $deps/glew/include/GL/glew.h ]] && return 0
+    command -v dpkg-source >/dev/null || return 1
+    apt-cache showsrc glew 2>/dev/null | grep -q '^Package: glew' || add_deb_src_entry || return 1
+    rm -rf "$deps/glew-source"
+    mkdir -p "$deps/glew-source"
+    (cd "$deps/glew-source" && apt-get source -qq -o APT::Sandbox::User=root glew >/dev/null) || return 1
+    local unpacked
+    unpacked=$(find "$deps/glew-source" -mindepth 1 -maxdepth 1 -type d -name 'glew-2.2*' | head -n 1)
+    [[ -n $unpacked && -f $unpacked/src/glew.c ]] || return 1
+    rm -rf "$deps/glew"
+    mv "$unpacked" "$deps/glew"
+    rm -rf "$deps/glew-source"
+    echo "GLEW source: $deps/glew"
+}
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    fetch_glew_source || echo "setup: could not fetch Debian's GLEW source; the windows step will be skipped" >&2
+fi

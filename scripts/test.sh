@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build, then AddressSanitizer+UBSan, then ThreadSanitizer for the
-# tests that start threads.
+# tests that start threads, then the Windows cross build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +18,19 @@ for preset in default asan tsan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+# The Windows x64 module, cross-built with mingw-w64 and run under Wine, after the Linux builds
+# (its frames are compared with the default build's).
+echo "== windows build"
+wine=$(command -v wine64 || command -v wine || { [[ -x /usr/lib/wine/wine64 ]] && echo /usr/lib/wine/wine64; } || true)
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -f build/deps/glew/src/glew.c ]] ||
+    [[ -z $wine ]] || ! command -v xvfb-run >/dev/null; then
+    echo "== windows: SKIPPED: scripts/setup.sh could not install mingw-w64, Wine, Xvfb or Debian's GLEW source"
+else
+    started=$SECONDS
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$jobs"
+    echo "== windows tests"
+    ctest --preset windows -j "$jobs"
+    echo "== windows step took $((SECONDS - started)) s"
+fi

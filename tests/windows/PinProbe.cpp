@@ -1,0 +1,6 @@
+// A module that pins itself the way the plug-in does before its first worker thread starts.
+#include "plugin/ModulePin.h"
+
+extern "C" __declspec(dllexport) void pinProbe() {
+    fx::pinModuleOnce();
+}
