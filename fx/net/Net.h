@@ -1,0 +1,46 @@
+#pragma once
+
+#include "fx/net/LayerRecord.h"
+#include "fx/net/NetModel.h"
+#include "fx/net/TensorShape.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fx {
+
+// A layer ready to run: its record, and for convolutions the widened weights and bias. Plain
+// convolution weights are re-ordered to (kernel row, kernel column, input channel, output channel)
+// so the inner loop runs over contiguous output channels.
+struct NetLayer {
+    LayerRecord record;
+    std::vector<float> weights;
+    std::vector<float> bias;
+};
+
+// Runs one NetModel on the CPU, single-threaded. load() allocates every tensor buffer once;
+// run() executes the layers in order and allocates nothing. Trusts the model: no validation.
+class Net {
+  public:
+    // Replaces whatever was loaded. Allocation failures and negative sizes throw.
+    bool load(const NetModel& model);
+    void run();
+    bool isLoaded() const { return !layers.empty(); }
+
+    float* inputData() { return buffers[static_cast<size_t>(inputIndex)].data(); }
+    const float* outputData() const { return buffers[static_cast<size_t>(outputIndex)].data(); }
+    const float* secondOutputData() const { return buffers[static_cast<size_t>(secondOutputIndex)].data(); }
+
+  private:
+    void runLayer(const NetLayer& layer);
+
+    std::vector<TensorShape> shapes;
+    std::vector<std::vector<float>> buffers;
+    std::vector<NetLayer> layers;
+    int32_t inputIndex = 0;
+    int32_t outputIndex = 0;
+    int32_t secondOutputIndex = 0;
+};
+
+} // namespace fx

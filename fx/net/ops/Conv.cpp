@@ -1,0 +1,66 @@
+#include "fx/net/ops/Activation.h"
+#include "fx/net/ops/Kernels.h"
+
+#include <cassert>
+
+namespace fx::kernels {
+
+// Per output value: bias, then (kernel row, kernel column, input channel) ascending, each term a
+// separate multiply and add. Weights are (row, column, input channel, output channel).
+void conv_scalar(const WindowArgs& a) {
+    const TensorShape& is = a.inShape;
+    const TensorShape& os = a.outShape;
+    assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
+    for (int32_t oy = 0; oy < os.h; ++oy) {
+        for (int32_t ox = 0; ox < os.w; ++ox) {
+            float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
+            for (int32_t o = 0; o < os.c; ++o) {
+                out[o] = a.bias[o];
+            }
+            for (int32_t r = 0; r < a.kernelH; ++r) {
+                const int32_t iy = oy * a.strideY - a.padTop + r;
+                if (iy < 0 || iy >= is.h) {
+                    continue;
+                }
+                for (int32_t s = 0; s < a.kernelW; ++s) {
+                    const int32_t ix = ox * a.strideX - a.padLeft + s;
+                    if (ix < 0 || ix >= is.w) {
+                        continue;
+                    }
+                    const float* in = a.in + (int64_t{iy} * is.w + ix) * is.c;
+                    const float* w = a.weights + (int64_t{r} * a.kernelW + s) * is.c * os.c;
+                    for (int32_t i = 0; i < is.c; ++i) {
+                        for (int32_t o = 0; o < os.c; ++o) {
+                            out[o] = out[o] + w[int64_t{i} * os.c + o] * in[i];
+                        }
+                    }
+                }
+            }
+            activateAll(out, os.c, a.activation);
+        }
+    }
+}
+
+// Kernel and strides 1: pixel p of the output reads pixel p of the input, no border.
+void conv1x1_scalar(const WindowArgs& a) {
+    const int32_t cin = a.inShape.c;
+    const int32_t cout = a.outShape.c;
+    const int64_t pixels = a.outShape.count() / cout;
+    assert(a.inShape.count() / cin == pixels);
+    for (int64_t p = 0; p < pixels; ++p) {
+        const float* in = a.in + p * cin;
+        float* out = a.out + p * cout;
+        for (int32_t o = 0; o < cout; ++o) {
+            out[o] = a.bias[o];
+        }
+        for (int32_t i = 0; i < cin; ++i) {
+            const float* w = a.weights + int64_t{i} * cout;
+            for (int32_t o = 0; o < cout; ++o) {
+                out[o] = out[o] + w[o] * in[i];
+            }
+        }
+        activateAll(out, cout, a.activation);
+    }
+}
+
+} // namespace fx::kernels

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "fx/net/TensorShape.h"
+
+#include <cstdint>
+
+// Kernel naming: <operation>[<variant>]_<isa>. isa "scalar" is the plain reference, always built and
+// used by the tests as the truth; "sse" is the 128-bit SSE2 path, which keeps the reference's
+// accumulation order per output value and so gives bit-identical results. Tails of 2 and 1 lanes are
+// handled inside each SSE kernel.
+namespace fx::kernels {
+
+// Convolutions, depthwise convolutions and pools. For transposed convolution padTop/padLeft hold
+// the crop. weights and bias are unused by pools.
+struct WindowArgs {
+    const float* in;
+    TensorShape inShape;
+    float* out;
+    TensorShape outShape;
+    const float* weights;
+    const float* bias;
+    int32_t kernelH;
+    int32_t kernelW;
+    int32_t strideY;
+    int32_t strideX;
+    int32_t padTop;
+    int32_t padLeft;
+    int32_t activation;
+};
+
+// Add and multiply: an input of outCount elements is read element-wise, any other input is a
+// per-channel vector broadcast over all pixels.
+struct BinaryArgs {
+    const float* a;
+    int64_t aCount;
+    const float* b;
+    int64_t bCount;
+    float* out;
+    int64_t outCount;
+    int32_t channels;
+    int32_t activation;
+};
+
+struct ResizeArgs {
+    const float* in;
+    TensorShape inShape;
+    float* out;
+    TensorShape outShape;
+    bool alignCorners;
+    bool halfPixel;
+};
+
+void conv_scalar(const WindowArgs& a);
+void conv_sse(const WindowArgs& a);
+void conv1x1_scalar(const WindowArgs& a);
+void conv1x1_sse(const WindowArgs& a);
+void depthwiseConv_scalar(const WindowArgs& a);
+void depthwiseConv_sse(const WindowArgs& a);
+void transposedConv_scalar(const WindowArgs& a);
+
+void hardSwish_scalar(const float* in, float* out, int64_t count);
+void hardSwish_sse(const float* in, float* out, int64_t count);
+void relu_scalar(const float* in, float* out, int64_t count);
+void relu_sse(const float* in, float* out, int64_t count);
+void relu6_scalar(const float* in, float* out, int64_t count);
+void relu6_sse(const float* in, float* out, int64_t count);
+void sigmoid_scalar(const float* in, float* out, int64_t count);
+
+void add_scalar(const BinaryArgs& a);
+void add_sse(const BinaryArgs& a);
+void multiply_scalar(const BinaryArgs& a);
+void multiply_sse(const BinaryArgs& a);
+
+void globalAveragePool_scalar(const float* in, TensorShape inShape, float* out);
+void globalAveragePool_sse(const float* in, TensorShape inShape, float* out);
+void averagePool_scalar(const WindowArgs& a);
+void averagePool_sse(const WindowArgs& a);
+void maxPool_scalar(const WindowArgs& a);
+void maxPool_sse(const WindowArgs& a);
+
+void resizeBilinear_scalar(const ResizeArgs& a);
+void resizeBilinear_sse(const ResizeArgs& a);
+void resizeNearest_scalar(const ResizeArgs& a);
+
+void pad_scalar(const float* in, TensorShape inShape, float* out, TensorShape outShape, int32_t top,
+                int32_t left, int32_t channelsBefore);
+void copy_scalar(const float* in, int64_t inCount, float* out, int64_t outCount);
+void concatenate_scalar(const float* a, TensorShape aShape, const float* b, TensorShape bShape, float* out,
+                        int32_t axis);
+
+} // namespace fx::kernels

@@ -1,0 +1,221 @@
+// Every SSE kernel against its scalar reference on random input, bit for bit. Channel counts and
+// pixel counts straddle the 4-lane vector, the 2- and 1-lane tails and the conv blocks (8 channels,
+// 16 channels, 4 pixels).
+#include "fx/net/ops/Border.h"
+#include "fx/net/ops/Kernels.h"
+
+#include "tests/fx/net/TensorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+
+#if QORFX_NET_SSE
+
+namespace {
+
+using fx::TensorShape;
+using fx::kernels::WindowArgs;
+using qorfx::test::randomTensor;
+using qorfx::test::randomValues;
+using qorfx::test::sameBits;
+using qorfx::test::Tensor;
+
+struct WindowCase {
+    int32_t inH, inW, inC;
+    int32_t outH, outW, outC;
+    int32_t kernel, stride;
+    bool same;
+    int32_t activation;
+};
+
+std::ostream& operator<<(std::ostream& os, const WindowCase& c) {
+    return os << "in " << c.inH << "x" << c.inW << "x" << c.inC << " out " << c.outH << "x" << c.outW << "x"
+              << c.outC << " kernel " << c.kernel << " stride " << c.stride << (c.same ? " same" : " valid")
+              << " activation " << c.activation;
+}
+
+using WindowKernel = void (*)(const WindowArgs&);
+
+// Runs both kernels on the same random input, weights and bias; true when the outputs match bit for bit.
+void expectSameWindow(const WindowCase& c, WindowKernel scalar, WindowKernel sse, size_t weightCount,
+                      uint32_t seed) {
+    const Tensor in = randomTensor({1, c.inH, c.inW, c.inC}, seed);
+    const std::vector<float> weights = randomValues(weightCount, seed + 1);
+    const std::vector<float> bias = randomValues(static_cast<size_t>(c.outC), seed + 2);
+    Tensor a({1, c.outH, c.outW, c.outC}, 7.0f);
+    Tensor b({1, c.outH, c.outW, c.outC}, -7.0f);
+    WindowArgs args{in.data.data(),
+                    in.shape,
+                    a.data.data(),
+                    a.shape,
+                    weights.data(),
+                    bias.data(),
+                    c.kernel,
+                    c.kernel,
+                    c.stride,
+                    c.stride,
+                    0,
+                    0,
+                    c.activation};
+    if (c.same) {
+        args.padTop = fx::kernels::sameBorderBefore(c.inH, c.outH, c.stride, c.kernel);
+        args.padLeft = fx::kernels::sameBorderBefore(c.inW, c.outW, c.stride, c.kernel);
+    }
+    scalar(args);
+    args.out = b.data.data();
+    sse(args);
+    EXPECT_TRUE(sameBits(a.data, b.data)) << c;
+}
+
+TEST(KernelsSse, Conv1x1MatchesScalar) {
+    const WindowCase cases[] = {
+        {1, 1, 1, 1, 1, 1, 1, 1, true, 0},    {1, 3, 5, 1, 3, 3, 1, 1, true, 1},
+        {1, 5, 13, 1, 5, 8, 1, 1, true, 2},   {2, 3, 16, 2, 3, 44, 1, 1, true, 0},
+        {3, 3, 44, 3, 3, 96, 1, 1, true, 1},  {4, 4, 96, 4, 4, 13, 1, 1, false, 2},
+        {7, 9, 24, 7, 9, 88, 1, 1, true, 0},  {1, 6, 7, 1, 6, 2, 1, 1, true, 0},
+        {5, 5, 128, 5, 5, 32, 1, 1, true, 1}, {2, 2, 3, 2, 2, 15, 1, 1, true, 0},
+    };
+    uint32_t seed = 100;
+    for (const WindowCase& c : cases) {
+        expectSameWindow(c, fx::kernels::conv1x1_scalar, fx::kernels::conv1x1_sse,
+                         static_cast<size_t>(c.inC) * c.outC, seed += 10);
+    }
+}
+
+TEST(KernelsSse, ConvMatchesScalar) {
+    const WindowCase cases[] = {
+        {16, 16, 3, 8, 8, 16, 3, 2, true, 0}, {18, 32, 3, 9, 16, 24, 5, 2, true, 1},
+        {9, 7, 13, 9, 7, 13, 3, 1, true, 2},  {10, 10, 4, 4, 4, 44, 3, 2, false, 0},
+        {6, 6, 5, 6, 6, 17, 5, 1, true, 0},   {5, 5, 2, 3, 3, 1, 3, 1, false, 1},
+        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},
+    };
+    uint32_t seed = 200;
+    for (const WindowCase& c : cases) {
+        expectSameWindow(c, fx::kernels::conv_scalar, fx::kernels::conv_sse,
+                         static_cast<size_t>(c.kernel) * c.kernel * c.inC * c.outC, seed += 10);
+    }
+}
+
+TEST(KernelsSse, DepthwiseConvMatchesScalar) {
+    const WindowCase cases[] = {
+        {8, 8, 1, 8, 8, 1, 3, 1, true, 0},      {9, 9, 13, 5, 5, 13, 3, 2, true, 1},
+        {18, 32, 44, 9, 16, 44, 5, 2, true, 2}, {7, 6, 96, 7, 6, 96, 5, 1, true, 1},
+        {10, 10, 18, 4, 4, 18, 3, 2, false, 0}, {4, 4, 6, 4, 4, 6, 5, 1, true, 0},
+        {3, 5, 16, 3, 5, 16, 3, 1, true, 2},
+    };
+    uint32_t seed = 300;
+    for (const WindowCase& c : cases) {
+        expectSameWindow(c, fx::kernels::depthwiseConv_scalar, fx::kernels::depthwiseConv_sse,
+                         static_cast<size_t>(c.kernel) * c.kernel * c.outC, seed += 10);
+    }
+}
+
+TEST(KernelsSse, PoolsMatchScalar) {
+    const WindowCase cases[] = {
+        {8, 8, 13, 4, 4, 13, 2, 2, true, 0},  {7, 7, 44, 4, 4, 44, 2, 2, true, 1},
+        {9, 5, 96, 3, 2, 96, 3, 3, false, 2}, {5, 5, 1, 5, 5, 1, 3, 1, true, 0},
+        {6, 6, 6, 2, 2, 6, 3, 3, true, 0},
+    };
+    uint32_t seed = 400;
+    for (const WindowCase& c : cases) {
+        expectSameWindow(c, fx::kernels::averagePool_scalar, fx::kernels::averagePool_sse, 0, seed += 10);
+        expectSameWindow(c, fx::kernels::maxPool_scalar, fx::kernels::maxPool_sse, 0, seed += 10);
+    }
+}
+
+TEST(KernelsSse, ElementwiseMatchScalar) {
+    using Unary = void (*)(const float*, float*, int64_t);
+    struct Pair {
+        const char* name;
+        Unary scalar;
+        Unary sse;
+    };
+    const Pair pairs[] = {{"hard-swish", fx::kernels::hardSwish_scalar, fx::kernels::hardSwish_sse},
+                          {"relu", fx::kernels::relu_scalar, fx::kernels::relu_sse},
+                          {"relu6", fx::kernels::relu6_scalar, fx::kernels::relu6_sse}};
+    for (const Pair& p : pairs) {
+        for (int64_t count : {1, 2, 3, 4, 5, 7, 13, 44, 96}) {
+            std::vector<float> in =
+                randomValues(static_cast<size_t>(count), static_cast<uint32_t>(count), -9.0f, 9.0f);
+            in[0] = std::numeric_limits<float>::quiet_NaN();
+            if (count > 1) {
+                in[1] = -0.0f;
+            }
+            std::vector<float> a(in.size()), b(in.size());
+            p.scalar(in.data(), a.data(), count);
+            p.sse(in.data(), b.data(), count);
+            EXPECT_TRUE(sameBits(a, b)) << p.name << " count " << count;
+        }
+    }
+}
+
+TEST(KernelsSse, AddAndMultiplyMatchScalar) {
+    struct Case {
+        TensorShape out;
+        bool aFull, bFull;
+        int32_t activation;
+    };
+    const Case cases[] = {{{1, 3, 3, 13}, true, true, 0},  {{1, 4, 4, 44}, true, false, 1},
+                          {{1, 2, 5, 96}, false, true, 2}, {{1, 1, 1, 7}, false, false, 0},
+                          {{1, 5, 3, 1}, true, true, 2},   {{1, 2, 2, 3}, true, false, 0}};
+    uint32_t seed = 500;
+    for (const Case& c : cases) {
+        const size_t n = static_cast<size_t>(c.out.count());
+        const std::vector<float> a = randomValues(c.aFull ? n : static_cast<size_t>(c.out.c), seed += 3);
+        const std::vector<float> b = randomValues(c.bFull ? n : static_cast<size_t>(c.out.c), seed += 3);
+        for (int mul = 0; mul < 2; ++mul) {
+            std::vector<float> r1(n), r2(n);
+            const fx::kernels::BinaryArgs args1{a.data(),  static_cast<int64_t>(a.size()),
+                                                b.data(),  static_cast<int64_t>(b.size()),
+                                                r1.data(), c.out.count(),
+                                                c.out.c,   c.activation};
+            fx::kernels::BinaryArgs args2 = args1;
+            args2.out = r2.data();
+            (mul ? fx::kernels::multiply_scalar : fx::kernels::add_scalar)(args1);
+            (mul ? fx::kernels::multiply_sse : fx::kernels::add_sse)(args2);
+            EXPECT_TRUE(sameBits(r1, r2)) << (mul ? "multiply " : "add ") << c.out << " a full " << c.aFull
+                                          << " b full " << c.bFull << " activation " << c.activation;
+        }
+    }
+}
+
+TEST(KernelsSse, GlobalAveragePoolMatchesScalar) {
+    const TensorShape shapes[] = {{1, 1, 1, 1}, {1, 3, 5, 13}, {1, 16, 16, 44}, {1, 7, 9, 96}, {1, 2, 2, 6}};
+    uint32_t seed = 600;
+    for (const TensorShape& s : shapes) {
+        const Tensor in = randomTensor(s, seed += 5);
+        std::vector<float> a(static_cast<size_t>(s.c)), b(static_cast<size_t>(s.c));
+        fx::kernels::globalAveragePool_scalar(in.data.data(), s, a.data());
+        fx::kernels::globalAveragePool_sse(in.data.data(), s, b.data());
+        EXPECT_TRUE(sameBits(a, b)) << s;
+    }
+}
+
+TEST(KernelsSse, BilinearResizeMatchesScalar) {
+    struct Case {
+        TensorShape in, out;
+        bool alignCorners, halfPixel;
+    };
+    const Case cases[] = {{{1, 8, 8, 13}, {1, 16, 16, 13}, false, true},
+                          {{1, 9, 16, 44}, {1, 18, 32, 44}, false, true},
+                          {{1, 5, 7, 96}, {1, 11, 3, 96}, true, false},
+                          {{1, 4, 4, 3}, {1, 9, 9, 3}, false, false},
+                          {{1, 1, 3, 6}, {1, 1, 7, 6}, true, true}};
+    uint32_t seed = 700;
+    for (const Case& c : cases) {
+        const Tensor in = randomTensor(c.in, seed += 5);
+        Tensor a(c.out), b(c.out);
+        fx::kernels::ResizeArgs args{in.data.data(), c.in, a.data.data(), c.out, c.alignCorners, c.halfPixel};
+        fx::kernels::resizeBilinear_scalar(args);
+        args.out = b.data.data();
+        fx::kernels::resizeBilinear_sse(args);
+        EXPECT_TRUE(sameBits(a.data, b.data))
+            << c.in << " -> " << c.out << " align " << c.alignCorners << " half-pixel " << c.halfPixel;
+    }
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,169 @@
+// Net on small hand-made models: loading (binary16 widening, weight re-order, outputs), running
+// (skipped codes, buffers kept between runs) and reloading.
+#include "fx/net/Net.h"
+#include "fx/net/Half.h"
+
+#include "tests/fx/net/TensorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using fx::LayerRecord;
+using fx::NetModel;
+using fx::TensorShape;
+
+NetModel makeModel(const std::vector<TensorShape>& tensors, const std::vector<LayerRecord>& layers,
+                   const std::vector<uint16_t>& weights, int32_t output, int32_t secondOutput = -1) {
+    return NetModel{tensors.data(),
+                    static_cast<int32_t>(tensors.size()),
+                    layers.data(),
+                    static_cast<int32_t>(layers.size()),
+                    weights.data(),
+                    static_cast<int32_t>(weights.size()),
+                    0,
+                    output,
+                    secondOutput,
+                    secondOutput < 0 ? 1 : 2};
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+struct HalfCase {
+    uint16_t half;
+    float expected;
+};
+
+const HalfCase halfCases[] = {
+    {0x0000, 0.0f},
+    {0x8000, -0.0f},
+    {0x0001, 5.9604644775390625e-8f},    // smallest subnormal
+    {0x03ff, 6.0975551605224609375e-5f}, // largest subnormal
+    {0x8001, -5.9604644775390625e-8f},
+    {0x0400, 6.103515625e-5f}, // smallest normal
+    {0x3c00, 1.0f},
+    {0xc000, -2.0f},
+    {0x3555, 0.333251953125f},
+    {0x7bff, 65504.0f},
+    {0x7c00, std::numeric_limits<float>::infinity()},
+    {0xfc00, -std::numeric_limits<float>::infinity()},
+};
+
+TEST(Net, Binary16DecodesExactly) {
+    for (const HalfCase& c : halfCases) {
+        EXPECT_EQ(bitsOf(fx::halfToFloat(c.half)), bitsOf(c.expected)) << std::hex << "half 0x" << c.half;
+    }
+    EXPECT_TRUE(std::isnan(fx::halfToFloat(0x7e00)));
+    EXPECT_TRUE(std::isnan(fx::halfToFloat(0xfc01)));
+}
+
+TEST(Net, LoadWidensWeights) {
+    // A 1x1 depthwise convolution over ones, without bias, outputs its weights (+0 added, so -0 shows as 0).
+    std::vector<uint16_t> weights;
+    for (const HalfCase& c : halfCases) {
+        weights.push_back(c.half);
+    }
+    const int32_t n = static_cast<int32_t>(weights.size());
+    const std::vector<TensorShape> tensors = {{1, 1, 1, n}, {1, 1, 1, n}};
+    const std::vector<LayerRecord> layers = {{{2, 0, -1, 1, 1, 1, 1, 0, 0, -1, 1, 1}}};
+    fx::Net net;
+    ASSERT_TRUE(net.load(makeModel(tensors, layers, weights, 1)));
+    std::fill(net.inputData(), net.inputData() + n, 1.0f);
+    net.run();
+    for (size_t i = 0; i < weights.size(); ++i) {
+        EXPECT_EQ(net.outputData()[i], halfCases[i].expected) << std::hex << "half 0x" << halfCases[i].half;
+    }
+}
+
+TEST(Net, ReordersConvolutionWeightsAndAddsBias) {
+    // 1x1 conv 2 -> 3 channels; stored (output, row, column, input): out o = w[o][0]*x0 + w[o][1]*x1 + b[o].
+    const std::vector<uint16_t> weights = {
+        0x3c00, 0x0000,         // out 0: 1, 0
+        0x0000, 0x3c00,         // out 1: 0, 1
+        0x4000, 0xbc00,         // out 2: 2, -1
+        0x3800, 0x0000, 0xc200, // bias 0.5, 0, -3
+    };
+    const std::vector<TensorShape> tensors = {{1, 1, 2, 2}, {1, 1, 2, 3}};
+    const std::vector<LayerRecord> layers = {{{1, 0, -1, 1, 1, 1, 0, 0, 0, 6, 1, 1}}};
+    const NetModel model = makeModel(tensors, layers, weights, 1);
+    fx::Net net;
+    ASSERT_TRUE(net.load(model));
+    const float in[4] = {3, 5, -1, 2};
+    std::memcpy(net.inputData(), in, sizeof in);
+    net.run();
+    const float expected[6] = {3.5f, 5.0f, -2.0f, -0.5f, 2.0f, -7.0f};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(net.outputData()[i], expected[i]) << "element " << i;
+    }
+}
+
+TEST(Net, SkipsUnknownCodesAndKeepsBuffersBetweenRuns) {
+    // relu (field 2 holds garbage: single-input layers never read it), code 0 and 17 (skipped), then a
+    // copy into a larger tensor whose tail keeps what was written there before.
+    const std::vector<TensorShape> tensors = {{1, 1, 1, 4}, {1, 1, 1, 4}, {1, 1, 1, 6}};
+    const std::vector<LayerRecord> layers = {{{4, 0, 12345, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                             {{0, 0, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                             {{17, 1, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                             {{14, 1, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    const NetModel model = makeModel(tensors, layers, {}, 2, 1);
+    fx::Net net;
+    ASSERT_TRUE(net.load(model));
+    EXPECT_TRUE(net.isLoaded());
+    const float in[4] = {-1, 2, -3, 4};
+    std::memcpy(net.inputData(), in, sizeof in);
+    net.run();
+    const std::vector<float> first(net.outputData(), net.outputData() + 6);
+    EXPECT_EQ(first, (std::vector<float>{0, 2, 0, 4, 0, 0}));
+    EXPECT_EQ(std::vector<float>(net.secondOutputData(), net.secondOutputData() + 4),
+              (std::vector<float>{0, 2, 0, 4}));
+    net.run();
+    EXPECT_EQ(std::vector<float>(net.outputData(), net.outputData() + 6), first) << "second run";
+}
+
+TEST(Net, SecondOutputFallsBackToTheFirst) {
+    const std::vector<TensorShape> tensors = {{1, 1, 1, 2}, {1, 1, 1, 2}, {1, 1, 1, 2}};
+    const std::vector<LayerRecord> layers = {{{4, 0, -1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                             {{5, 0, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    fx::Net net;
+    ASSERT_TRUE(net.load(makeModel(tensors, layers, {}, 2, 1)));
+    EXPECT_NE(net.outputData(), net.secondOutputData());
+    ASSERT_TRUE(net.load(makeModel(tensors, layers, {}, 2)));
+    EXPECT_EQ(net.outputData(), net.secondOutputData());
+}
+
+TEST(Net, ReloadZeroesAndEmptyModelLeavesItUnloaded) {
+    const std::vector<TensorShape> tensors = {{1, 1, 1, 3}, {1, 1, 1, 3}};
+    const std::vector<LayerRecord> layers = {{{4, 0, -1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    const NetModel model = makeModel(tensors, layers, {}, 1);
+    fx::Net net;
+    EXPECT_FALSE(net.isLoaded());
+    ASSERT_TRUE(net.load(model));
+    std::fill(net.inputData(), net.inputData() + 3, 7.0f);
+    net.run();
+    ASSERT_TRUE(net.load(model));
+    EXPECT_EQ(std::vector<float>(net.outputData(), net.outputData() + 3), (std::vector<float>(3, 0.0f)));
+    EXPECT_EQ(std::vector<float>(net.inputData(), net.inputData() + 3), (std::vector<float>(3, 0.0f)));
+
+    const NetModel empty = makeModel(tensors, {}, {}, 1);
+    EXPECT_TRUE(net.load(empty));
+    EXPECT_FALSE(net.isLoaded());
+}
+
+TEST(Net, NegativeWeightCountFailsWithLengthError) {
+    const std::vector<TensorShape> tensors = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    const std::vector<LayerRecord> layers = {{{1, 0, -1, 1, 1, 1, 0, 0, 0, -1, -1, 1}}};
+    fx::Net net;
+    EXPECT_THROW(net.load(makeModel(tensors, layers, {0}, 1)), std::length_error);
+}
+
+} // namespace
