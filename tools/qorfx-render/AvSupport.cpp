@@ -1,5 +1,7 @@
 #include "tools/qorfx-render/AvSupport.h"
 
+#include "tools/qorfx-render/MediaFiles.h"
+
 #include <mutex>
 #include <utility>
 
@@ -59,6 +61,22 @@ std::string avReason(int error) {
     }
     lastLibraryError.clear();
     return reason;
+}
+
+bool isPngName(const std::string& path) {
+    return av_match_ext(path.c_str(), "png") != 0;
+}
+
+bool hasFrameNumber(const std::string& path) {
+    return av_filename_number_test(path.c_str()) != 0;
+}
+
+std::string frameFileName(const std::string& pattern, int64_t number) {
+    char name[4096];
+    if (av_get_frame_filename2(name, sizeof name, pattern.c_str(), static_cast<int>(number), 0) < 0) {
+        return pattern;
+    }
+    return name;
 }
 
 } // namespace qorfx::render

@@ -1,5 +1,7 @@
 #include "tools/qorfx-render/MediaReader.h"
 
+#include "tools/qorfx-render/MediaFiles.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -210,6 +212,17 @@ bool MediaReader::convert(const AVFrame& picture, Frame& frame, Failure& failure
     frame.time = delivered == 0 ? 0.0 : std::max(streamTime, lastTime);
     lastTime = frame.time;
     frame.index = delivered++;
+    return true;
+}
+
+bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_ptr<FrameSource>& source, bool& still,
+                   Failure& failure) {
+    auto reader = std::make_unique<MediaReader>();
+    if (!reader->open(path, pictureRate, failure)) {
+        return false;
+    }
+    still = reader->isStill();
+    source = std::move(reader);
     return true;
 }
 

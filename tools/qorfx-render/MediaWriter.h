@@ -3,10 +3,11 @@
 // names until finish succeeds.
 #pragma once
 
+#include "tools/qorfx-render/MediaFiles.h"
 #include "tools/qorfx-render/OutputFile.h"
 #include "tools/qorfx-render/Picture.h"
-#include "tools/qorfx-render/VideoWriter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ class MediaWriter {
   private:
     std::string path;
     OutputKind kind = OutputKind::Video;
-    VideoWriter video;
+    std::unique_ptr<VideoOutput> video;
     std::vector<OutputFile> pictures; // PNG sequence, waiting for finish
     Picture last;                     // single PNG
     int64_t count = 0;

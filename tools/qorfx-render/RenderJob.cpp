@@ -1,7 +1,7 @@
 #include "tools/qorfx-render/RenderJob.h"
 
 #include "tools/qorfx-render/ContactSheet.h"
-#include "tools/qorfx-render/MediaReader.h"
+#include "tools/qorfx-render/MediaFiles.h"
 #include "tools/qorfx-render/MediaWriter.h"
 #include "tools/qorfx-render/OutputFile.h"
 #include "tools/qorfx-render/Pacer.h"
@@ -62,13 +62,7 @@ bool openSource(const Options& options, std::unique_ptr<FrameSource>& source, bo
             options.outputHeight > 0 ? options.outputHeight : SyntheticClip::kDefaultHeight);
         return true;
     }
-    auto reader = std::make_unique<MediaReader>();
-    if (!reader->open(options.input, options.pictureRate, failure)) {
-        return false;
-    }
-    still = reader->isStill();
-    source = std::move(reader);
-    return true;
+    return openMediaFile(options.input, options.pictureRate, source, still, failure);
 }
 
 struct Rendered {

@@ -1,5 +1,7 @@
 #include "tools/qorfx-render/VideoWriter.h"
 
+#include "tools/qorfx-render/MediaFiles.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -213,6 +215,28 @@ void VideoWriter::close() {
 void VideoWriter::abandon() {
     close();
     file.discard();
+}
+
+namespace {
+
+class FfmpegVideoOutput : public VideoOutput {
+public:
+    bool write(const Picture& picture, Failure& failure) override { return writer.write(picture, failure); }
+    bool finish(Failure& failure) override { return writer.finish(failure); }
+    void abandon() override { writer.abandon(); }
+
+    VideoWriter writer;
+};
+
+} // namespace
+
+std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int width, int height, Rational rate,
+                                             Failure& failure) {
+    auto output = std::make_unique<FfmpegVideoOutput>();
+    if (!output->writer.open(path, width, height, rate, failure)) {
+        return nullptr;
+    }
+    return output;
 }
 
 } // namespace qorfx::render

@@ -1,7 +1,7 @@
 // qorfx-render: a command-line FFGL 2.x host. Runs an effect plug-in over a video file, an image
 // sequence, a still image or the built-in clip, headless, and writes a video or PNG pictures.
-#include "tools/qorfx-render/AvSupport.h"
 #include "tools/qorfx-render/Console.h"
+#include "tools/qorfx-render/MediaFiles.h"
 #include "tools/qorfx-render/Options.h"
 #include "tools/qorfx-render/RenderJob.h"
 

@@ -1,0 +1,48 @@
+// What qorfx-render takes from a media library, in declarations free of its types. The Linux
+// build has FFmpeg: video files, image sequences and stills in, video or PNG out. The Windows build
+// has none (Debian ships no FFmpeg for mingw-w64): the built-in clip in, PNG out.
+#pragma once
+
+#include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/FrameSource.h"
+#include "tools/qorfx-render/Picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qorfx::render {
+
+// Keeps the library's own diagnostics off stderr. Call once before using it.
+void captureLibraryLog();
+
+// A video file, an image sequence or a still image as a frame source; `still` is set for a single
+// picture.
+bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_ptr<FrameSource>& source,
+                   bool& still, Failure& failure);
+
+// A video file being written.
+class VideoOutput {
+  public:
+    virtual ~VideoOutput() = default;
+    virtual bool write(const Picture& picture, Failure& failure) = 0;
+    // Completes the file and renames it into place.
+    virtual bool finish(Failure& failure) = 0;
+    // Stops and removes the temporary file.
+    virtual void abandon() = 0;
+};
+
+// True when the name's extension gives a container that this build writes video into.
+bool checkVideoContainer(const std::string& path, Failure& failure);
+
+// Opens a video file for writing; nullptr, with `failure` filled, when it cannot.
+std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int width, int height, Rational rate,
+                                             Failure& failure);
+
+// Output names: ends in .png (any case); holds one printf frame number ("%d", "%04d"); the name of
+// frame `number` of such a pattern.
+bool isPngName(const std::string& path);
+bool hasFrameNumber(const std::string& path);
+std::string frameFileName(const std::string& pattern, int64_t number);
+
+} // namespace qorfx::render
