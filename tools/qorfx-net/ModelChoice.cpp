@@ -1,0 +1,30 @@
+#include "tools/qorfx-net/ModelChoice.h"
+
+#include "fx/net/models/Models.h"
+
+namespace qorfx::net {
+namespace {
+
+const ModelChoice choices[] = {
+    {"square", &fx::SegmentationSquareModel, ModelKind::Segmentation, 0.0f, 1.0f},
+    {"wide", &fx::SegmentationWideModel, ModelKind::Segmentation, 0.0f, 1.0f},
+    {"face", &fx::FaceModel, ModelKind::Face, -1.0f, 1.0f},
+    {"depth", &fx::DepthModel, ModelKind::Depth, 0.0f, 1.0f},
+};
+
+} // namespace
+
+const ModelChoice* findModel(const std::string& name) {
+    for (const ModelChoice& c : choices) {
+        if (name == c.name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const char* modelNames() {
+    return "square|wide|face|depth";
+}
+
+} // namespace qorfx::net
