@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Windows x64 module and packs out/QorFxDatamosh-win64.zip: the DLL (stripped) and an
+# install note. The DLL's export and import tables are checked before it is packed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -f build/deps/glew/src/glew.c ]]; then
+    echo "package-windows: the mingw-w64 cross compiler or Debian's GLEW source is missing (see scripts/setup.sh)" >&2
+    exit 1
+fi
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target QorFxDatamosh
+
+staging=build/windows/package/QorFxDatamosh-win64
+rm -rf "$staging"
+mkdir -p "$staging" out
+x86_64-w64-mingw32-strip -o "$staging/QorFxDatamosh.dll" build/windows/plugin/QorFxDatamosh.dll
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DIMAGE="$staging/QorFxDatamosh.dll" -DEXPORTS=plugMain,SetLogCallback \
+    -P tests/windows/CheckPeImage.cmake
+
+# CRLF line ends: the note is read on Windows.
+sed 's/$/\r/' >"$staging/INSTALL.txt" <<'NOTE'
+Qor FX Datamosh for Windows (64-bit)
+====================================
+
+A datamosh video effect for hosts that load FreeFrame GL 2.x (FFGL) plug-ins: the old picture
+smears along the live motion until a keyframe (on a timer, on the bar, or on a button) brings
+the live picture back.
+
+Install
+-------
+1. Close the host.
+2. Copy QorFxDatamosh.dll into the host's FFGL plug-in folder:
+   - Resolume Arena / Avenue 7: Documents\Resolume Arena\Extra Effects
+     (Documents\Resolume Avenue\Extra Effects for Avenue), or a plug-in folder you have added
+     in Resolume's preferences.
+   - Other FFGL 2.x hosts: the folder their preferences name for FFGL plug-ins.
+3. Start the host. The effect appears as "Qor FX Datamosh".
+
+Needs a 64-bit host and a graphics driver with OpenGL 4.1 or later. Nothing else: the C/C++
+runtimes and GLEW are built into the DLL.
+
+Parameters
+----------
+Look
+  Mosh            How strongly the old picture holds between keyframes; lower lets more of
+                  the live picture bleed in every frame.
+  Keyframe Every  Timer keyframe interval, 0.5 to 10 seconds (off while Beat Keyframe is on).
+  Beat Keyframe   On: a keyframe at the start of every bar of the host's tempo, instead of the timer.
+  Keyframe Now    Button: a keyframe on the frame you press it (holding it gives one).
+  Block Size      Size of the motion blocks, 8 to 48 pixels at 1080 lines; bigger is coarser.
+  Glitch Blocks   Share of moving blocks thrown a random displacement.
+  Motion Boost    Scales the measured motion, 1x to 3x; higher smears further.
+  Scanlines       Depth of the horizontal stripes over the result.
+Mix
+  Mix             Blend of the effect with the unprocessed input; at 0 the effect is bypassed.
+NOTE
+
+rm -f out/QorFxDatamosh-win64.zip
+(cd "$(dirname "$staging")" && cmake -E tar cf "$OLDPWD/out/QorFxDatamosh-win64.zip" --format=zip \
+    QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/INSTALL.txt)
+echo "wrote out/QorFxDatamosh-win64.zip"
