@@ -1,0 +1,190 @@
+// qorfx-bench: what a frame of the datamosh costs on this machine's GL, through plugMain as a host
+// calls it, against the plug-in's own bypass, and what each of its passes costs.
+#include "tools/qorfx-bench/FrameTiming.h"
+
+#include "host/HostGl.h"
+#include "host/PluginModule.h"
+#include "platform/HeadlessGlContext.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qorfx::bench {
+
+namespace {
+
+enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
+
+struct Options {
+    RunSettings run;
+    std::string plugin = QORFX_DEFAULT_PLUGIN;
+    bool help = false;
+};
+
+bool parseCount(const std::string& text, int minimum, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < minimum || value > 100000) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+struct OptionSpec {
+    const char* name;     // without the dashes
+    const char* argument; // nullptr for a flag
+    const char* help;
+    std::function<bool(Options&, const std::string&)> apply;
+};
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"frames", "N", "timed frames per figure (default 30, at least 1)",
+         [](Options& o, const std::string& v) { return parseCount(v, 1, o.run.frames); }},
+        {"warmup", "N", "untimed frames before each figure (default 3)",
+         [](Options& o, const std::string& v) { return parseCount(v, 0, o.run.warmup); }},
+        {"plugin", "PATH", "the FFGL module to time through plugMain (default: the one built with this tool)",
+         [](Options& o, const std::string& v) { return o.plugin = v, !v.empty(); }},
+        {"help", nullptr, "this text", [](Options& o, const std::string&) { return o.help = true; }},
+    };
+    return table;
+}
+
+void printUsage(FILE* to) {
+    std::fprintf(to,
+                 "usage: qorfx-bench [options]\n"
+                 "Times the datamosh at 1280x720, 1920x1080 and 3840x2160 on this machine's OpenGL, with\n"
+                 "glFinish after every frame: through plugMain with default parameters and with \"Mix\" 0\n"
+                 "(the bypass), then each pass of the effect. Figures go to stdout.\n\n");
+    for (const OptionSpec& o : optionTable()) {
+        const std::string left =
+            std::string("--") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+        std::fprintf(to, "  %-16s %s\n", left.c_str(), o.help);
+    }
+    std::fprintf(to, "\nexit codes: 0 figures printed, 1 a run failed, 2 bad usage\n");
+}
+
+bool parseArguments(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : optionTable()) {
+            spec = word == std::string("--") + o.name ? &o : spec;
+        }
+        if (spec == nullptr) {
+            error = "unknown option '" + word + "'";
+            return false;
+        }
+        std::string value;
+        if (spec->argument != nullptr) {
+            if (i + 1 >= argc) {
+                error = word + " needs " + spec->argument;
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!spec->apply(options, value)) {
+            error = word + " '" + value + "': not a valid " + spec->argument;
+            return false;
+        }
+    }
+    return true;
+}
+
+double ratio(double a, double b) {
+    return b > 0.0 ? a / b : 0.0;
+}
+
+int run(const Options& options) {
+    platform::HeadlessGlContext context;
+    std::string error;
+    if (!host::createHostContext(context, error)) {
+        std::fprintf(stderr, "qorfx-bench: no OpenGL 4.1 context: %s\n", error.c_str());
+        return kFailed;
+    }
+    host::PluginModule module;
+    if (!module.load(options.plugin, error)) {
+        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+        return kFailed;
+    }
+    std::printf("%s on %s, %s\n", module.identity().name.c_str(),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    std::printf("%d timed frames per figure after %d warm-up frames, glFinish after each; ms per frame as "
+                "median (mean)\n\n",
+                options.run.frames, options.run.warmup);
+
+    const Size sizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    std::vector<HostFigures> host;
+    std::printf("through plugMain    %-20s %-20s %s\n", "effect", "bypass (Mix 0)", "effect / bypass");
+    for (const Size size : sizes) {
+        HostFigures f;
+        error = timeThroughHost(module, size, options.run, f);
+        if (!error.empty()) {
+            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+            return kFailed;
+        }
+        std::printf("  %4dx%-4d         %7.2f (%7.2f)    %7.2f (%7.2f)    %5.2fx\n", size.width, size.height,
+                    f.effect.median, f.effect.mean, f.bypass.median, f.bypass.mean,
+                    ratio(f.effect.median, f.bypass.median));
+        host.push_back(f);
+    }
+    const HostFigures& hd = host[1];
+    const HostFigures& uhd = host[2];
+    std::printf("\n3840x2160 / 1920x1080: effect %.2fx, bypass %.2fx\n",
+                ratio(uhd.effect.median, hd.effect.median), ratio(uhd.bypass.median, hd.bypass.median));
+    std::printf("goals: effect <= 6x bypass at 1920x1080: %s (%.2fx); 4K <= 2.5x 1080p: %s (%.2fx)\n\n",
+                ratio(hd.effect.median, hd.bypass.median) <= 6.0 ? "met" : "missed",
+                ratio(hd.effect.median, hd.bypass.median),
+                ratio(uhd.effect.median, hd.effect.median) <= 2.5 ? "met" : "missed",
+                ratio(uhd.effect.median, hd.effect.median));
+
+    std::printf("passes (effect linked in, glFinish at every program switch), mean ms per frame:\n");
+    for (const Size size : sizes) {
+        PassFigures f;
+        error = timePasses(size, options.run, f);
+        if (!error.empty()) {
+            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+            return kFailed;
+        }
+        double total = 0.0;
+        double motion = 0.0;
+        std::string line;
+        for (size_t i = 0; i < f.labels.size(); ++i) {
+            total += f.ms[i];
+            motion += f.labels[i] == std::string("mosh-motion") ? f.ms[i] : 0.0;
+            char part[64];
+            std::snprintf(part, sizeof part, "  %s %.2f", f.labels[i].c_str(), f.ms[i]);
+            line += part;
+        }
+        std::printf("  %4dx%-4d %s  = %.2f; mosh-motion %.1f%% of it\n", size.width, size.height,
+                    line.c_str(), total, 100.0 * ratio(motion, total));
+    }
+    return kOk;
+}
+
+} // namespace
+
+} // namespace qorfx::bench
+
+int main(int argc, char** argv) {
+    using namespace qorfx::bench;
+    Options options;
+    std::string error;
+    if (!parseArguments(argc, argv, options, error)) {
+        std::fprintf(stderr, "qorfx-bench: %s\n\n", error.c_str());
+        printUsage(stderr);
+        return kUsage;
+    }
+    if (options.help) {
+        printUsage(stdout);
+        return kOk;
+    }
+    return run(options);
+}
