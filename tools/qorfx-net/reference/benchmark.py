@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Single-thread speed of every embedded model: qorfx-net --time next to onnxruntime on the same
+network, same input, same machine, as a ratio.
+
+  benchmark.py --qorfx-net build/default/tools/qorfx-net/qorfx-net [--runs 50] [--cache build/models-cache]
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+_HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(_HERE, "..", "..", "qorfx-netconv"), _HERE]
+
+import depth  # noqa: E402
+import from_tflite  # noqa: E402
+import onnxruntime  # noqa: E402
+import sources  # noqa: E402
+
+MODELS = [("square", "SegmentationSquareModel"), ("wide", "SegmentationWideModel"), ("face", "FaceModel"),
+          ("depth", "DepthModel")]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--qorfx-net", required=True)
+    parser.add_argument("--runs", type=int, default=50)
+    parser.add_argument("--cache", default=os.path.join(_HERE, "..", "..", "..", "build", "models-cache"))
+    args = parser.parse_args()
+    ort = onnxruntime.install(args.cache)
+    print("%-7s %12s %16s %7s" % ("model", "qorfx-net ms", "onnxruntime ms", "ratio"))
+    for model, symbol in MODELS:
+        if symbol == "DepthModel":
+            net = depth.build(depth.synthetic_weights())
+        else:
+            net = from_tflite.convert(sources.fetch_tflite(symbol, args.cache))
+        tensor = np.random.RandomState(1).uniform(0, 1, net.shape(net.input)).astype(np.float32)
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "in.f32")
+            tensor.astype("<f4").tofile(src)
+            out = subprocess.run([args.qorfx_net, "--model", model, "--tensor", src, "--out",
+                                  os.path.join(tmp, "out.f32"), "--time", str(args.runs)],
+                                 check=True, capture_output=True, text=True).stdout
+        ours = float(re.search(r"median ([\d.]+) ms", out).group(1))
+        _, theirs = onnxruntime.run(ort, net, tensor, runs=args.runs)
+        print("%-7s %12.3f %16.3f %7.2f" % (model, ours, theirs, ours / theirs))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
