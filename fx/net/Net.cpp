@@ -12,6 +12,7 @@ namespace {
 constexpr auto convKernel = kernels::conv_sse;
 constexpr auto conv1x1Kernel = kernels::conv1x1_sse;
 constexpr auto depthwiseKernel = kernels::depthwiseConv_sse;
+constexpr auto transposedConvKernel = kernels::transposedConv_sse;
 constexpr auto hardSwishKernel = kernels::hardSwish_sse;
 constexpr auto reluKernel = kernels::relu_sse;
 constexpr auto relu6Kernel = kernels::relu6_sse;
@@ -25,6 +26,7 @@ constexpr auto resizeBilinearKernel = kernels::resizeBilinear_sse;
 constexpr auto convKernel = kernels::conv_scalar;
 constexpr auto conv1x1Kernel = kernels::conv1x1_scalar;
 constexpr auto depthwiseKernel = kernels::depthwiseConv_scalar;
+constexpr auto transposedConvKernel = kernels::transposedConv_scalar;
 constexpr auto hardSwishKernel = kernels::hardSwish_scalar;
 constexpr auto reluKernel = kernels::relu_scalar;
 constexpr auto relu6Kernel = kernels::relu6_scalar;
@@ -159,7 +161,7 @@ void Net::runLayer(const NetLayer& layer) {
     case op::kTransposedConv:
         window.padTop = kernels::transposedCropBefore(is.h, os.h, window.strideY, window.kernelH);
         window.padLeft = kernels::transposedCropBefore(is.w, os.w, window.strideX, window.kernelW);
-        kernels::transposedConv_scalar(window);
+        transposedConvKernel(window);
         break;
     case op::kHardSwish:
         hardSwishKernel(in, out, os.count());

@@ -57,6 +57,7 @@ void conv1x1_sse(const WindowArgs& a);
 void depthwiseConv_scalar(const WindowArgs& a);
 void depthwiseConv_sse(const WindowArgs& a);
 void transposedConv_scalar(const WindowArgs& a);
+void transposedConv_sse(const WindowArgs& a);
 
 void hardSwish_scalar(const float* in, float* out, int64_t count);
 void hardSwish_sse(const float* in, float* out, int64_t count);

@@ -89,7 +89,8 @@ TEST(KernelsSse, ConvMatchesScalar) {
         {16, 16, 3, 8, 8, 16, 3, 2, true, 0}, {18, 32, 3, 9, 16, 24, 5, 2, true, 1},
         {9, 7, 13, 9, 7, 13, 3, 1, true, 2},  {10, 10, 4, 4, 4, 44, 3, 2, false, 0},
         {6, 6, 5, 6, 6, 17, 5, 1, true, 0},   {5, 5, 2, 3, 3, 1, 3, 1, false, 1},
-        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},
+        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},   {9, 17, 3, 9, 17, 24, 3, 1, true, 0},
+        {11, 23, 6, 6, 12, 9, 3, 2, true, 2},
     };
     uint32_t seed = 200;
     for (const WindowCase& c : cases) {
@@ -103,12 +104,54 @@ TEST(KernelsSse, DepthwiseConvMatchesScalar) {
         {8, 8, 1, 8, 8, 1, 3, 1, true, 0},      {9, 9, 13, 5, 5, 13, 3, 2, true, 1},
         {18, 32, 44, 9, 16, 44, 5, 2, true, 2}, {7, 6, 96, 7, 6, 96, 5, 1, true, 1},
         {10, 10, 18, 4, 4, 18, 3, 2, false, 0}, {4, 4, 6, 4, 4, 6, 5, 1, true, 0},
-        {3, 5, 16, 3, 5, 16, 3, 1, true, 2},
+        {3, 5, 16, 3, 5, 16, 3, 1, true, 2},    {12, 17, 13, 12, 17, 13, 3, 1, true, 1},
+        {20, 21, 9, 10, 11, 9, 5, 2, true, 0},
     };
     uint32_t seed = 300;
     for (const WindowCase& c : cases) {
         expectSameWindow(c, fx::kernels::depthwiseConv_scalar, fx::kernels::depthwiseConv_sse,
                          static_cast<size_t>(c.kernel) * c.kernel * c.outC, seed += 10);
+    }
+}
+
+// Lanes over the four taps of a 2x2 kernel; other kernels take the reference path inside.
+TEST(KernelsSse, TransposedConvMatchesScalar) {
+    struct Case {
+        TensorShape in, out;
+        int32_t kernel, stride;
+    };
+    const Case cases[] = {
+        {{1, 8, 8, 16}, {1, 16, 16, 1}, 2, 2}, {{1, 5, 7, 13}, {1, 10, 14, 3}, 2, 2},
+        {{1, 4, 4, 3}, {1, 5, 5, 2}, 2, 1},    {{1, 6, 6, 44}, {1, 11, 11, 5}, 2, 2},
+        {{1, 4, 5, 6}, {1, 9, 11, 2}, 3, 2},
+    };
+    uint32_t seed = 350;
+    for (const Case& c : cases) {
+        const Tensor in = randomTensor(c.in, seed += 10);
+        const std::vector<float> weights =
+            randomValues(static_cast<size_t>(c.kernel) * c.kernel * c.in.c * c.out.c, seed + 1);
+        const std::vector<float> bias = randomValues(static_cast<size_t>(c.out.c), seed + 2);
+        Tensor a(c.out, 7.0f), b(c.out, -7.0f);
+        WindowArgs args{in.data.data(),
+                        c.in,
+                        a.data.data(),
+                        c.out,
+                        weights.data(),
+                        bias.data(),
+                        c.kernel,
+                        c.kernel,
+                        c.stride,
+                        c.stride,
+                        0,
+                        0,
+                        0};
+        args.padTop = fx::kernels::transposedCropBefore(c.in.h, c.out.h, c.stride, c.kernel);
+        args.padLeft = fx::kernels::transposedCropBefore(c.in.w, c.out.w, c.stride, c.kernel);
+        fx::kernels::transposedConv_scalar(args);
+        args.out = b.data.data();
+        fx::kernels::transposedConv_sse(args);
+        EXPECT_TRUE(sameBits(a.data, b.data))
+            << c.in << " -> " << c.out << " kernel " << c.kernel << " stride " << c.stride;
     }
 }
 

@@ -51,8 +51,12 @@ template <int P, int V, int L> void pixelBlock(const WindowArgs& a, int64_t p, i
 template <int P> void pixels(const WindowArgs& a, int64_t p) {
     const int32_t cout = a.outShape.c;
     int32_t o = 0;
-    for (; o + 8 <= cout; o += 8) {
+    for (; o + 16 <= cout; o += 16) {
+        pixelBlock<P, 4, 4>(a, p, o);
+    }
+    if (o + 8 <= cout) {
         pixelBlock<P, 2, 4>(a, p, o);
+        o += 8;
     }
     sse::forLanes(cout - o, [&](auto lanes, int64_t offset) {
         pixelBlock<P, 1, decltype(lanes)::value>(a, p, o + static_cast<int32_t>(offset));
@@ -65,8 +69,10 @@ void conv1x1_sse(const WindowArgs& a) {
     const int64_t total = a.outShape.count() / a.outShape.c;
     assert(a.inShape.count() / a.inShape.c == total);
     int64_t p = 0;
-    for (; p + 4 <= total; p += 4) {
-        pixels<4>(a, p);
+    // Three pixels by sixteen channels: twelve accumulators, four weight vectors and the broadcast
+    // input fill the sixteen SSE registers.
+    for (; p + 3 <= total; p += 3) {
+        pixels<3>(a, p);
     }
     for (; p < total; ++p) {
         pixels<1>(a, p);

@@ -9,52 +9,84 @@ namespace {
 
 using sse::Lanes;
 
-// Output channels [o, o + V·L) of one pixel: bias, then the in-range taps and input channels in
-// the reference order.
-template <int V, int L>
-void channelBlock(const WindowArgs& a, const sse::TapRange& t, float* out, int32_t o) {
+// Output channels [o, o + V·L) of P horizontally adjacent pixels that share the tap range t: bias,
+// then the in-range taps and the input channels in the reference order.
+template <int P, int V, int L>
+void pixelBlock(const WindowArgs& a, const sse::TapRange& t, float* out, int32_t o) {
     const int32_t cin = a.inShape.c;
     const int32_t cout = a.outShape.c;
-    __m128 acc[V];
+    const int64_t pixelStep = int64_t{a.strideX} * cin;
+    __m128 acc[P][V];
     QORFX_UNROLL
     for (int v = 0; v < V; ++v) {
-        acc[v] = Lanes<L>::load(a.bias + o + v * L);
+        const __m128 b = Lanes<L>::load(a.bias + o + v * L);
+        QORFX_UNROLL
+        for (int q = 0; q < P; ++q) {
+            acc[q][v] = b;
+        }
     }
     for (int32_t r = t.r0; r < t.r1; ++r) {
         for (int32_t s = t.s0; s < t.s1; ++s) {
             const float* in = a.in + (int64_t{t.iy0 + r} * a.inShape.w + (t.ix0 + s)) * cin;
             const float* w = a.weights + (int64_t{r} * a.kernelW + s) * cin * cout + o;
             for (int32_t i = 0; i < cin; ++i, w += cout) {
-                const __m128 x = _mm_set1_ps(in[i]);
+                __m128 wv[V];
                 QORFX_UNROLL
                 for (int v = 0; v < V; ++v) {
-                    acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(Lanes<L>::load(w + v * L), x));
+                    wv[v] = Lanes<L>::load(w + v * L);
+                }
+                QORFX_UNROLL
+                for (int q = 0; q < P; ++q) {
+                    const __m128 x = _mm_set1_ps(in[q * pixelStep + i]);
+                    QORFX_UNROLL
+                    for (int v = 0; v < V; ++v) {
+                        acc[q][v] = _mm_add_ps(acc[q][v], _mm_mul_ps(wv[v], x));
+                    }
                 }
             }
         }
     }
     QORFX_UNROLL
-    for (int v = 0; v < V; ++v) {
-        Lanes<L>::store(out + o + v * L, sse::activate(acc[v], a.activation));
+    for (int q = 0; q < P; ++q) {
+        QORFX_UNROLL
+        for (int v = 0; v < V; ++v) {
+            Lanes<L>::store(out + q * cout + o + v * L, sse::activate(acc[q][v], a.activation));
+        }
     }
+}
+
+template <int P> void pixels(const WindowArgs& a, const sse::TapRange& t, float* out) {
+    const int32_t cout = a.outShape.c;
+    int32_t o = 0;
+    for (; o + 8 <= cout; o += 8) {
+        pixelBlock<P, 2, 4>(a, t, out, o);
+    }
+    sse::forLanes(cout - o, [&](auto lanes, int64_t offset) {
+        pixelBlock<P, 1, decltype(lanes)::value>(a, t, out, o + static_cast<int32_t>(offset));
+    });
 }
 
 } // namespace
 
+// Four pixels at a time where their windows lie fully inside the input along x, so they share one
+// tap range; one at a time near the left and right borders.
 void conv_sse(const WindowArgs& a) {
     const TensorShape& os = a.outShape;
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     for (int32_t oy = 0; oy < os.h; ++oy) {
-        for (int32_t ox = 0; ox < os.w; ++ox) {
+        float* row = a.out + int64_t{oy} * os.w * os.c;
+        int32_t ox = 0;
+        while (ox < os.w) {
             const sse::TapRange t = sse::tapRange(a, oy, ox);
-            float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
-            int32_t o = 0;
-            for (; o + 16 <= os.c; o += 16) {
-                channelBlock<4, 4>(a, t, out, o);
+            const bool fourInside =
+                ox + 4 <= os.w && t.s0 == 0 && sse::tapRange(a, oy, ox + 3).s1 == a.kernelW;
+            if (fourInside) {
+                pixels<4>(a, t, row + int64_t{ox} * os.c);
+                ox += 4;
+            } else {
+                pixels<1>(a, t, row + int64_t{ox} * os.c);
+                ox += 1;
             }
-            sse::forLanes(os.c - o, [&](auto lanes, int64_t offset) {
-                channelBlock<1, decltype(lanes)::value>(a, t, out, o + static_cast<int32_t>(offset));
-            });
         }
     }
 }
