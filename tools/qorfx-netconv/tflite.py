@@ -1,6 +1,6 @@
 """The parts of a TensorFlow Lite model file that the conversion reads (public FlatBuffer schema)."""
 
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import numpy as np
 
@@ -34,7 +34,6 @@ class Operator:
     outputs: list
     options: object  # flatbuffer.Table or None
     custom_options: bytes = b""
-    extra: dict = field(default_factory=dict)
 
 
 @dataclass

@@ -63,7 +63,8 @@ class PhotoSemantics(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             values, stdout = run("face", self.photo, tmp)
         print(stdout.strip())
-        regressors, scores = values[: 896 * 16].reshape(896, 16), values[896 * 16 :]
+        self.assertEqual(values.size, 896 * 17, "896x16 regressors, then 896 scores")
+        scores = values[896 * 16 :]
         best = int(np.argmax(scores))
         self.assertGreater(1 / (1 + np.exp(-scores[best])), 0.5, stdout)
         cx, cy, bw, bh = (float(v) for v in re.search(
@@ -72,7 +73,6 @@ class PhotoSemantics(unittest.TestCase):
         self.assertTrue(x0 < cx < x1 and y0 < cy < y1, "box centre (%.3f, %.3f) off the face" % (cx, cy))
         self.assertTrue(0.5 * (x1 - x0) < bw < 1.5 * (x1 - x0), "box width %.3f" % bw)
         self.assertTrue(0.5 * (y1 - y0) < bh < 1.5 * (y1 - y0), "box height %.3f" % bh)
-        self.assertEqual(regressors.shape, (896, 16))
 
 
 if __name__ == "__main__":
