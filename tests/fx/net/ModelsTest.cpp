@@ -1,7 +1,7 @@
 // The embedded model tables as generated from the pinned packages: their shapes, operation counts
 // and weight layout, and how Net loads and runs them.
-#include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
+#include "fx/net/Net.h"
 
 #include "tests/fx/net/TensorTestSupport.h"
 
@@ -36,19 +36,53 @@ struct ModelCase {
     std::map<int32_t, int32_t> opCounts;
 };
 
-std::ostream& operator<<(std::ostream& os, const ModelCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ModelCase& c) {
+    return os << c.name;
+}
 
-const std::map<int32_t, int32_t> segmentationOps = {{1, 43}, {2, 11}, {16, 1}, {4, 22}, {3, 11}, {6, 11},
-                                                    {9, 10}, {8, 10}, {7, 14}, {12, 3}};
+const std::map<int32_t, int32_t> segmentationOps = {{1, 43}, {2, 11}, {16, 1}, {4, 22}, {3, 11},
+                                                    {6, 11}, {9, 10}, {8, 10}, {7, 14}, {12, 3}};
 
 const ModelCase modelCases[] = {
-    {"square segmentation", &fx::SegmentationSquareModel, {1, 256, 256, 3}, {1, 256, 256, 1}, {1, 256, 256, 1},
-     137, 136, 106401, 7490024, segmentationOps},
-    {"wide segmentation", &fx::SegmentationWideModel, {1, 144, 256, 3}, {1, 144, 256, 1}, {1, 144, 256, 1}, 137,
-     136, 106401, 4214248, segmentationOps},
-    {"face", &fx::FaceModel, {1, 128, 128, 3}, {1, 1, 896, 16}, {1, 1, 896, 1}, 91, 90, 101390, 2474624,
+    {"square segmentation",
+     &fx::SegmentationSquareModel,
+     {1, 256, 256, 3},
+     {1, 256, 256, 1},
+     {1, 256, 256, 1},
+     137,
+     136,
+     106401,
+     7490024,
+     segmentationOps},
+    {"wide segmentation",
+     &fx::SegmentationWideModel,
+     {1, 144, 256, 3},
+     {1, 144, 256, 1},
+     {1, 144, 256, 1},
+     137,
+     136,
+     106401,
+     4214248,
+     segmentationOps},
+    {"face",
+     &fx::FaceModel,
+     {1, 128, 128, 3},
+     {1, 1, 896, 16},
+     {1, 1, 896, 1},
+     91,
+     90,
+     101390,
+     2474624,
      {{1, 21}, {2, 16}, {4, 17}, {7, 16}, {13, 11}, {11, 3}, {14, 4}, {15, 2}}},
-    {"depth", &fx::DepthModel, {1, 224, 224, 3}, {1, 224, 224, 1}, {1, 224, 224, 1}, 52, 51, 1352225, 10648764,
+    {"depth",
+     &fx::DepthModel,
+     {1, 224, 224, 3},
+     {1, 224, 224, 1},
+     {1, 224, 224, 1},
+     52,
+     51,
+     1352225,
+     10648764,
      {{1, 20}, {2, 18}, {13, 5}, {12, 5}, {7, 3}}},
 };
 
@@ -101,7 +135,8 @@ TEST(Models, WeightsAreLaidOutBackToBack) {
     }
 }
 
-std::vector<float> runOnRandomInput(fx::Net& net, const NetModel& m, const TensorShape& outShape, uint32_t seed) {
+std::vector<float> runOnRandomInput(fx::Net& net, const NetModel& m, const TensorShape& outShape,
+                                    uint32_t seed) {
     const std::vector<float> in =
         qorfx::test::randomValues(static_cast<size_t>(m.tensors[m.input].count()), seed, 0.0f, 1.0f);
     std::copy(in.begin(), in.end(), net.inputData());
@@ -144,7 +179,8 @@ TEST(Models, FaceSecondOutputIsTheScoreTensor) {
     // Raw logits: the network has no sigmoid at its end.
     runOnRandomInput(net, fx::FaceModel, {1, 1, 896, 16}, 3);
     const float* scores = net.secondOutputData();
-    EXPECT_TRUE(std::any_of(scores, scores + 896, [](float s) { return s < 0.0f; })) << "raw logits, not sigmoid";
+    EXPECT_TRUE(std::any_of(scores, scores + 896, [](float s) { return s < 0.0f; }))
+        << "raw logits, not sigmoid";
     ASSERT_TRUE(net.load(fx::SegmentationSquareModel));
     EXPECT_EQ(net.secondOutputData(), net.outputData());
 }
