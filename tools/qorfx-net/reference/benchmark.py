@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Single-thread speed of every embedded model: qorfx-net --time next to onnxruntime on the same
-network, same input, same machine, as a ratio.
+network, same input, same machine, as a ratio. The two alternate for a few rounds and each keeps its
+lowest median, so a burst of load from elsewhere does not land on one side only.
 
-  benchmark.py --qorfx-net build/default/tools/qorfx-net/qorfx-net [--runs 50] [--cache build/models-cache]
+  benchmark.py --qorfx-net build/default/tools/qorfx-net/qorfx-net [--runs 50] [--rounds 3]
+               [--cache build/models-cache]
 """
 
 import argparse
@@ -31,6 +33,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--qorfx-net", required=True)
     parser.add_argument("--runs", type=int, default=50)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cache", default=os.path.join(_HERE, "..", "..", "..", "build", "models-cache"))
     args = parser.parse_args()
     ort = onnxruntime.install(args.cache)
@@ -41,14 +44,16 @@ def main():
         else:
             net = from_tflite.convert(sources.fetch_tflite(symbol, args.cache))
         tensor = np.random.RandomState(1).uniform(0, 1, net.shape(net.input)).astype(np.float32)
+        ours, theirs = float("inf"), float("inf")
         with tempfile.TemporaryDirectory() as tmp:
             src = os.path.join(tmp, "in.f32")
             tensor.astype("<f4").tofile(src)
-            out = subprocess.run([args.qorfx_net, "--model", model, "--tensor", src, "--out",
-                                  os.path.join(tmp, "out.f32"), "--time", str(args.runs)],
-                                 check=True, capture_output=True, text=True).stdout
-        ours = float(re.search(r"median ([\d.]+) ms", out).group(1))
-        _, theirs = onnxruntime.run(ort, net, tensor, runs=args.runs)
+            for _ in range(args.rounds):
+                out = subprocess.run([args.qorfx_net, "--model", model, "--tensor", src, "--out",
+                                      os.path.join(tmp, "out.f32"), "--time", str(args.runs)],
+                                     check=True, capture_output=True, text=True).stdout
+                ours = min(ours, float(re.search(r"median ([\d.]+) ms", out).group(1)))
+                theirs = min(theirs, onnxruntime.run(ort, net, tensor, runs=args.runs)[1])
         print("%-7s %12.3f %16.3f %7.2f" % (model, ours, theirs, ours / theirs))
     return 0
 
