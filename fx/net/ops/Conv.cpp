@@ -1,5 +1,6 @@
 #include "fx/net/ops/Activation.h"
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 
 #include <cassert>
 
@@ -17,17 +18,10 @@ void conv_scalar(const WindowArgs& a) {
             for (int32_t o = 0; o < os.c; ++o) {
                 out[o] = a.bias[o];
             }
-            for (int32_t r = 0; r < a.kernelH; ++r) {
-                const int32_t iy = oy * a.strideY - a.padTop + r;
-                if (iy < 0 || iy >= is.h) {
-                    continue;
-                }
-                for (int32_t s = 0; s < a.kernelW; ++s) {
-                    const int32_t ix = ox * a.strideX - a.padLeft + s;
-                    if (ix < 0 || ix >= is.w) {
-                        continue;
-                    }
-                    const float* in = a.in + (int64_t{iy} * is.w + ix) * is.c;
+            const TapRange t = tapRange(a, oy, ox);
+            for (int32_t r = t.r0; r < t.r1; ++r) {
+                for (int32_t s = t.s0; s < t.s1; ++s) {
+                    const float* in = a.in + (int64_t{t.iy0 + r} * is.w + (t.ix0 + s)) * is.c;
                     const float* w = a.weights + (int64_t{r} * a.kernelW + s) * is.c * os.c;
                     for (int32_t i = 0; i < is.c; ++i) {
                         for (int32_t o = 0; o < os.c; ++o) {

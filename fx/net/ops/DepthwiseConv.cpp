@@ -1,5 +1,6 @@
 #include "fx/net/ops/Activation.h"
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 
 #include <cassert>
 
@@ -18,17 +19,10 @@ void depthwiseConv_scalar(const WindowArgs& a) {
             for (int32_t k = 0; k < c; ++k) {
                 out[k] = a.bias[k];
             }
-            for (int32_t r = 0; r < a.kernelH; ++r) {
-                const int32_t iy = oy * a.strideY - a.padTop + r;
-                if (iy < 0 || iy >= is.h) {
-                    continue;
-                }
-                for (int32_t s = 0; s < a.kernelW; ++s) {
-                    const int32_t ix = ox * a.strideX - a.padLeft + s;
-                    if (ix < 0 || ix >= is.w) {
-                        continue;
-                    }
-                    const float* in = a.in + (int64_t{iy} * is.w + ix) * c;
+            const TapRange t = tapRange(a, oy, ox);
+            for (int32_t r = t.r0; r < t.r1; ++r) {
+                for (int32_t s = t.s0; s < t.s1; ++s) {
+                    const float* in = a.in + (int64_t{t.iy0 + r} * is.w + (t.ix0 + s)) * c;
                     const float* w = a.weights + (int64_t{r} * a.kernelW + s) * c;
                     for (int32_t k = 0; k < c; ++k) {
                         out[k] = out[k] + in[k] * w[k];

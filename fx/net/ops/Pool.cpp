@@ -1,5 +1,6 @@
 #include "fx/net/ops/Activation.h"
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 
 #include <cassert>
 
@@ -17,21 +18,14 @@ void pool(const WindowArgs& a, float start, Step step, Finish finish) {
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     for (int32_t oy = 0; oy < os.h; ++oy) {
         for (int32_t ox = 0; ox < os.w; ++ox) {
+            const TapRange t = tapRange(a, oy, ox);
             float* out = a.out + (int64_t{oy} * os.w + ox) * c;
             for (int32_t k = 0; k < c; ++k) {
                 float acc = start;
                 int32_t taps = 0;
-                for (int32_t r = 0; r < a.kernelH; ++r) {
-                    const int32_t iy = oy * a.strideY - a.padTop + r;
-                    if (iy < 0 || iy >= is.h) {
-                        continue;
-                    }
-                    for (int32_t s = 0; s < a.kernelW; ++s) {
-                        const int32_t ix = ox * a.strideX - a.padLeft + s;
-                        if (ix < 0 || ix >= is.w) {
-                            continue;
-                        }
-                        acc = step(acc, a.in[(int64_t{iy} * is.w + ix) * c + k]);
+                for (int32_t r = t.r0; r < t.r1; ++r) {
+                    for (int32_t s = t.s0; s < t.s1; ++s) {
+                        acc = step(acc, a.in[(int64_t{t.iy0 + r} * is.w + (t.ix0 + s)) * c + k]);
                         ++taps;
                     }
                 }

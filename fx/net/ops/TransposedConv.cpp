@@ -1,4 +1,5 @@
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 
 #include <cassert>
 
@@ -6,8 +7,8 @@ namespace fx::kernels {
 
 // Scatter form: each input pixel adds one dot product per tap and output channel. Weights keep
 // the stored order (output channel, kernel row, kernel column, input channel). No activation.
-// Scalar only: the dot product runs over input channels in order, so lanes cannot split it, and
-// the one such layer of the embedded models is small.
+// The dot product runs over input channels in order, so lanes cannot split it; the SSE kernel puts
+// taps in lanes instead.
 void transposedConv_scalar(const WindowArgs& a) {
     const TensorShape& is = a.inShape;
     const TensorShape& os = a.outShape;
@@ -21,17 +22,14 @@ void transposedConv_scalar(const WindowArgs& a) {
     for (int32_t iy = 0; iy < is.h; ++iy) {
         for (int32_t ix = 0; ix < is.w; ++ix) {
             const float* in = a.in + (int64_t{iy} * is.w + ix) * is.c;
-            for (int32_t r = 0; r < a.kernelH; ++r) {
-                const int32_t oy = iy * a.strideY - a.padTop + r;
-                if (oy < 0 || oy >= os.h) {
-                    continue;
-                }
-                for (int32_t s = 0; s < a.kernelW; ++s) {
-                    const int32_t ox = ix * a.strideX - a.padLeft + s;
-                    if (ox < 0 || ox >= os.w) {
-                        continue;
-                    }
-                    float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
+            // Output pixel (oy0 + r, ox0 + s) takes tap (r, s).
+            const int32_t oy0 = iy * a.strideY - a.padTop;
+            const int32_t ox0 = ix * a.strideX - a.padLeft;
+            const TapSpan rows = tapSpan(oy0, a.kernelH, os.h);
+            const TapSpan cols = tapSpan(ox0, a.kernelW, os.w);
+            for (int32_t r = rows.first; r < rows.last; ++r) {
+                for (int32_t s = cols.first; s < cols.last; ++s) {
+                    float* out = a.out + (int64_t{oy0 + r} * os.w + (ox0 + s)) * os.c;
                     for (int32_t o = 0; o < os.c; ++o) {
                         const float* w = a.weights + ((int64_t{o} * a.kernelH + r) * a.kernelW + s) * is.c;
                         float dot = 0.0f;

@@ -1,6 +1,6 @@
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 #include "fx/net/ops/sse/Lanes.h"
-#include "fx/net/ops/sse/TapRange.h"
 
 #include <cassert>
 
@@ -12,7 +12,7 @@ using sse::Lanes;
 // Output channels [o, o + V·L) of P horizontally adjacent pixels that share the tap range t: bias,
 // then the in-range taps and the input channels in the reference order.
 template <int P, int V, int L>
-void pixelBlock(const WindowArgs& a, const sse::TapRange& t, float* out, int32_t o) {
+void pixelBlock(const WindowArgs& a, const TapRange& t, float* out, int32_t o) {
     const int32_t cin = a.inShape.c;
     const int32_t cout = a.outShape.c;
     const int64_t pixelStep = int64_t{a.strideX} * cin;
@@ -55,7 +55,7 @@ void pixelBlock(const WindowArgs& a, const sse::TapRange& t, float* out, int32_t
     }
 }
 
-template <int P> void pixels(const WindowArgs& a, const sse::TapRange& t, float* out) {
+template <int P> void pixels(const WindowArgs& a, const TapRange& t, float* out) {
     const int32_t cout = a.outShape.c;
     int32_t o = 0;
     for (; o + 8 <= cout; o += 8) {
@@ -77,9 +77,8 @@ void conv_sse(const WindowArgs& a) {
         float* row = a.out + int64_t{oy} * os.w * os.c;
         int32_t ox = 0;
         while (ox < os.w) {
-            const sse::TapRange t = sse::tapRange(a, oy, ox);
-            const bool fourInside =
-                ox + 4 <= os.w && t.s0 == 0 && sse::tapRange(a, oy, ox + 3).s1 == a.kernelW;
+            const TapRange t = tapRange(a, oy, ox);
+            const bool fourInside = ox + 4 <= os.w && t.s0 == 0 && tapRange(a, oy, ox + 3).s1 == a.kernelW;
             if (fourInside) {
                 pixels<4>(a, t, row + int64_t{ox} * os.c);
                 ox += 4;

@@ -1,6 +1,6 @@
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
 #include "fx/net/ops/sse/Lanes.h"
-#include "fx/net/ops/sse/TapRange.h"
 
 #include <cassert>
 
@@ -17,7 +17,7 @@ void pool(const WindowArgs& a, float start, Step step, Finish finish) {
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     for (int32_t oy = 0; oy < os.h; ++oy) {
         for (int32_t ox = 0; ox < os.w; ++ox) {
-            const sse::TapRange t = sse::tapRange(a, oy, ox);
+            const TapRange t = tapRange(a, oy, ox);
             const int32_t taps = (t.r1 - t.r0) * (t.s1 - t.s0);
             float* out = a.out + (int64_t{oy} * os.w + ox) * c;
             sse::forLanes(c, [&](auto lanes, int64_t k) {
