@@ -1,8 +1,5 @@
 #include "fx/net/ops/Kernels.h"
-#include "fx/net/ops/TapRange.h"
-#include "fx/net/ops/sse/Lanes.h"
-
-#include <cassert>
+#include "fx/net/ops/sse/ConvBlocks.h"
 
 namespace fx::kernels {
 namespace {
@@ -11,8 +8,13 @@ using sse::Lanes;
 
 // Output channels [o, o + V·L) of P horizontally adjacent pixels that share the tap range t: bias,
 // then the in-range taps and the input channels in the reference order.
+struct ConvBlock {
+    template <int P, int V, int L>
+    static void run(const WindowArgs& a, const TapRange& t, float* out, int32_t o);
+};
+
 template <int P, int V, int L>
-void pixelBlock(const WindowArgs& a, const TapRange& t, float* out, int32_t o) {
+void ConvBlock::run(const WindowArgs& a, const TapRange& t, float* out, int32_t o) {
     const int32_t cin = a.inShape.c;
     const int32_t cout = a.outShape.c;
     const int64_t pixelStep = int64_t{a.strideX} * cin;
@@ -55,39 +57,10 @@ void pixelBlock(const WindowArgs& a, const TapRange& t, float* out, int32_t o) {
     }
 }
 
-template <int P> void pixels(const WindowArgs& a, const TapRange& t, float* out) {
-    const int32_t cout = a.outShape.c;
-    int32_t o = 0;
-    for (; o + 8 <= cout; o += 8) {
-        pixelBlock<P, 2, 4>(a, t, out, o);
-    }
-    sse::forLanes(cout - o, [&](auto lanes, int64_t offset) {
-        pixelBlock<P, 1, decltype(lanes)::value>(a, t, out, o + static_cast<int32_t>(offset));
-    });
-}
-
 } // namespace
 
-// Four pixels at a time where their windows lie fully inside the input along x, so they share one
-// tap range; one at a time near the left and right borders.
 void conv_sse(const WindowArgs& a) {
-    const TensorShape& os = a.outShape;
-    assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
-    for (int32_t oy = 0; oy < os.h; ++oy) {
-        float* row = a.out + int64_t{oy} * os.w * os.c;
-        int32_t ox = 0;
-        while (ox < os.w) {
-            const TapRange t = tapRange(a, oy, ox);
-            const bool fourInside = ox + 4 <= os.w && t.s0 == 0 && tapRange(a, oy, ox + 3).s1 == a.kernelW;
-            if (fourInside) {
-                pixels<4>(a, t, row + int64_t{ox} * os.c);
-                ox += 4;
-            } else {
-                pixels<1>(a, t, row + int64_t{ox} * os.c);
-                ox += 1;
-            }
-        }
-    }
+    sse::windowBlocks<ConvBlock>(a);
 }
 
 } // namespace fx::kernels
