@@ -1,12 +1,10 @@
 #include "fx/net/ops/Kernels.h"
-#include "fx/net/ops/sse/Lanes.h"
+#include "fx/net/ops/sse/ConvBlocks.h"
 
 #include <cassert>
 
 namespace fx::kernels {
 namespace {
-
-using sse::Lanes;
 
 // Output channels [o, o + V·L) of pixels p to p + P - 1, accumulators in registers. Each
 // accumulator sees the input channels in ascending order, as in the scalar reference.
@@ -14,38 +12,9 @@ template <int P, int V, int L> void pixelBlock(const WindowArgs& a, int64_t p, i
     const int32_t cin = a.inShape.c;
     const int32_t cout = a.outShape.c;
     __m128 acc[P][V];
-    QORFX_UNROLL
-    for (int v = 0; v < V; ++v) {
-        const __m128 b = Lanes<L>::load(a.bias + o + v * L);
-        QORFX_UNROLL
-        for (int q = 0; q < P; ++q) {
-            acc[q][v] = b;
-        }
-    }
-    const float* in = a.in + p * cin;
-    const float* w = a.weights + o;
-    for (int32_t i = 0; i < cin; ++i, w += cout) {
-        __m128 wv[V];
-        QORFX_UNROLL
-        for (int v = 0; v < V; ++v) {
-            wv[v] = Lanes<L>::load(w + v * L);
-        }
-        QORFX_UNROLL
-        for (int q = 0; q < P; ++q) {
-            const __m128 x = _mm_set1_ps(in[int64_t{q} * cin + i]);
-            QORFX_UNROLL
-            for (int v = 0; v < V; ++v) {
-                acc[q][v] = _mm_add_ps(acc[q][v], _mm_mul_ps(wv[v], x));
-            }
-        }
-    }
-    QORFX_UNROLL
-    for (int q = 0; q < P; ++q) {
-        QORFX_UNROLL
-        for (int v = 0; v < V; ++v) {
-            Lanes<L>::store(a.out + (p + q) * cout + o + v * L, sse::activate(acc[q][v], a.activation));
-        }
-    }
+    sse::startAtBias<P, V, L>(acc, a.bias + o);
+    sse::addInputChannels<P, V, L>(acc, a.in + p * cin, cin, a.weights + o, cin, cout);
+    sse::storeActivated<P, V, L>(acc, a.out + p * cout + o, cout, a.activation);
 }
 
 template <int P> void pixels(const WindowArgs& a, int64_t p) {

@@ -11,6 +11,54 @@
 // P pixels, its accumulators held in registers.
 namespace fx::kernels::sse {
 
+// Every pixel's accumulators start at the bias of their channels.
+template <int P, int V, int L> QORFX_ALWAYS_INLINE void startAtBias(__m128 (&acc)[P][V], const float* bias) {
+    QORFX_UNROLL
+    for (int v = 0; v < V; ++v) {
+        const __m128 b = Lanes<L>::load(bias + v * L);
+        QORFX_UNROLL
+        for (int q = 0; q < P; ++q) {
+            acc[q][v] = b;
+        }
+    }
+}
+
+// One kernel tap of a full convolution: adds weight times input for input channels i ascending,
+// as in the reference. Pixel q's input channels start at in + q·pixelStep; channel i's weights for
+// the block's output channels start at w + i·cout. The pixels share each weight load.
+template <int P, int V, int L>
+QORFX_ALWAYS_INLINE void addInputChannels(__m128 (&acc)[P][V], const float* in, int64_t pixelStep,
+                                          const float* w, int32_t cin, int32_t cout) {
+    for (int32_t i = 0; i < cin; ++i, w += cout) {
+        __m128 wv[V];
+        QORFX_UNROLL
+        for (int v = 0; v < V; ++v) {
+            wv[v] = Lanes<L>::load(w + v * L);
+        }
+        QORFX_UNROLL
+        for (int q = 0; q < P; ++q) {
+            const __m128 x = _mm_set1_ps(in[q * pixelStep + i]);
+            QORFX_UNROLL
+            for (int v = 0; v < V; ++v) {
+                acc[q][v] = _mm_add_ps(acc[q][v], _mm_mul_ps(wv[v], x));
+            }
+        }
+    }
+}
+
+// Pixel q's channels go to out + q·pixelStride, activated.
+template <int P, int V, int L>
+QORFX_ALWAYS_INLINE void storeActivated(const __m128 (&acc)[P][V], float* out, int64_t pixelStride,
+                                        int32_t activation) {
+    QORFX_UNROLL
+    for (int q = 0; q < P; ++q) {
+        QORFX_UNROLL
+        for (int v = 0; v < V; ++v) {
+            Lanes<L>::store(out + q * pixelStride + v * L, activate(acc[q][v], activation));
+        }
+    }
+}
+
 // Channels in blocks of 8, then the 4-, 2- and 1-lane tails, of P pixels that share the tap range t.
 template <typename Block, int P> void channelBlocks(const WindowArgs& a, const TapRange& t, float* out) {
     const int32_t c = a.outShape.c;

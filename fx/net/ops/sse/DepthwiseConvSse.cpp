@@ -18,14 +18,7 @@ void DepthwiseBlock::run(const WindowArgs& a, const TapRange& t, float* out, int
     const int32_t c = a.outShape.c;
     const int64_t pixelStep = int64_t{a.strideX} * c;
     __m128 acc[P][V];
-    QORFX_UNROLL
-    for (int v = 0; v < V; ++v) {
-        const __m128 b = Lanes<L>::load(a.bias + k + v * L);
-        QORFX_UNROLL
-        for (int q = 0; q < P; ++q) {
-            acc[q][v] = b;
-        }
-    }
+    sse::startAtBias<P, V, L>(acc, a.bias + k);
     for (int32_t r = t.r0; r < t.r1; ++r) {
         const float* inRow = a.in + int64_t{t.iy0 + r} * a.inShape.w * c + k;
         const float* wRow = a.weights + int64_t{r} * a.kernelW * c + k;
@@ -43,13 +36,7 @@ void DepthwiseBlock::run(const WindowArgs& a, const TapRange& t, float* out, int
             }
         }
     }
-    QORFX_UNROLL
-    for (int q = 0; q < P; ++q) {
-        QORFX_UNROLL
-        for (int v = 0; v < V; ++v) {
-            Lanes<L>::store(out + q * c + k + v * L, sse::activate(acc[q][v], a.activation));
-        }
-    }
+    sse::storeActivated<P, V, L>(acc, out + k, c, a.activation);
 }
 
 } // namespace
