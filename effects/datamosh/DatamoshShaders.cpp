@@ -49,6 +49,16 @@ void main() {
     // block's lower-left corner
     vec2 base = floor(gl_FragCoord.xy) * uBlk;
 
+    // 4x4 sample grid over the block; the current picture is read once, not per candidate
+    vec2 grid[16];
+    float c[16];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            grid[j * 4 + i] = base + (vec2(float(i), float(j)) + 0.5) * uBlk * 0.25;
+            c[j * 4 + i] = cur(grid[j * 4 + i]);
+        }
+    }
+
     float best = 1e9;
     float sad0 = 0.0;
     vec2 bo = vec2(0.0);
@@ -57,13 +67,9 @@ void main() {
         for (int dx = -3; dx <= 3; ++dx) {
             vec2 d = vec2(float(dx), float(dy));
             vec2 shift = d * uBlk * 0.5;
-            // 4x4 sample grid over the block
             float s = 0.0;
-            for (int j = 0; j < 4; ++j) {
-                for (int i = 0; i < 4; ++i) {
-                    vec2 p = base + (vec2(float(i), float(j)) + 0.5) * uBlk * 0.25;
-                    s += abs(cur(p) - prev(p + shift));
-                }
+            for (int k = 0; k < 16; ++k) {
+                s += abs(c[k] - prev(grid[k] + shift));
             }
             if (dx == 0 && dy == 0) {
                 sad0 = s;
