@@ -24,7 +24,7 @@ GLuint compileShader(GLenum stage, const char* source, const char* label) {
     }
 
     char info[kInfoLogBytes] = {};
-    glGetShaderInfoLog(shader, kInfoLogBytes - 1, nullptr, info);
+    glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, info);
     fx::log("shader '%s' (%s) failed: %s", label, stage == GL_VERTEX_SHADER ? "vs" : "fs", info);
     glDeleteShader(shader);
     return 0;
@@ -78,7 +78,7 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
     }
 
     char info[kInfoLogBytes] = {};
-    glGetProgramInfoLog(program, kInfoLogBytes - 1, nullptr, info);
+    glGetProgramInfoLog(program, kInfoLogBytes, nullptr, info);
     fx::log("program '%s' link failed: %s", label, info);
     glDeleteProgram(program);
     program = 0;
