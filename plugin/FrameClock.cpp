@@ -27,9 +27,10 @@ void setClockSource(ClockSource source) {
 }
 
 double processClockSeconds() {
+    // Several instances may take their first frame on different threads at once: the start is
+    // read inside the one-time initialisation, so no thread's reading can precede it.
+    static const int64_t processClockStart = clockSource.load()();
     const int64_t now = clockSource.load()();
-    // Several instances may take their first frame on different threads at once.
-    static const int64_t processClockStart = now;
     return static_cast<double>(now - processClockStart) / 1e9;
 }
 

@@ -49,8 +49,9 @@ uint32_t FxPlugin::SetFloatParameter(uint32_t index, float value) {
         const uint32_t elements = GetNumElements(index);
         highest = elements > 1 ? static_cast<float>(elements - 1) : 0.0f;
     }
-    // Clamped, not rounded: frame processing rounds option values itself.
-    values[index] = std::clamp(value, 0.0f, highest);
+    // Clamped, not rounded: frame processing rounds option values itself. Adding +0 turns a -0 from
+    // the host into 0, which would otherwise show as "-0.00".
+    values[index] = std::clamp(value, 0.0f, highest) + 0.0f;
     return ffgl::kSuccess;
 }
 

@@ -22,19 +22,51 @@ struct Rendered {
 std::vector<Rendered> rendered;
 int resets = 0;
 
-// Draws opaque green so a test can tell an effect frame from a bypass frame.
+// Draws opaque green so a test can tell an effect frame from a bypass frame, then leaves behind
+// the state a pass may change, as a careless effect would.
 class RecordingEffect : public fx::Effect {
   public:
-    bool initGL() override { return true; }
-    void releaseGL() override {}
+    bool initGL() override {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &buffer);
+        glGenFramebuffers(1, &elsewhere);
+        return true;
+    }
+    void releaseGL() override {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &buffer);
+        glDeleteFramebuffers(1, &elsewhere);
+    }
     void render(const fx::FrameContext& ctx) override {
         rendered.push_back({ctx, resets});
         resets = 0;
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+
+        for (GLenum unit = 0; unit < 8; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, ctx.inputTexture);
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_SUBTRACT);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+        // an effect draws into the host framebuffer at the viewport it was given; it may leave
+        // another framebuffer bound
+        glBindFramebuffer(GL_FRAMEBUFFER, elsewhere);
     }
     bool wantsSubject(const float*) override { return true; }
     void reset() override { ++resets; }
+
+  private:
+    GLuint vao = 0;
+    GLuint buffer = 0;
+    GLuint elsewhere = 0;
 };
 
 std::unique_ptr<fx::Effect> createRecordingEffect() { return std::make_unique<RecordingEffect>(); }
@@ -160,7 +192,21 @@ TEST_F(FrameProcessingTest, FrameRecordCarriesHostStateAndInitialSubject) {
     EXPECT_FLOAT_EQ(ctx.mix, 1.0f);
     EXPECT_FLOAT_EQ(ctx.params[0], 0.5f);
     EXPECT_FALSE(ctx.maskIsPerson);
-    EXPECT_NE(ctx.maskTexture, 0u);
+    // the white mask: one GL_R8 texel of 255
+    GLint maskWidth = 0, maskHeight = 0, maskFormat = 0;
+    uint8_t maskValue = 0;
+    glBindTexture(GL_TEXTURE_2D, ctx.maskTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &maskWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &maskHeight);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &maskFormat);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, &maskValue);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(maskWidth, 1);
+    EXPECT_EQ(maskHeight, 1);
+    EXPECT_EQ(maskFormat, GL_R8);
+    EXPECT_EQ(maskValue, 255);
     ASSERT_NE(ctx.subject, nullptr);
     EXPECT_FALSE(ctx.subject->hasPerson);
     EXPECT_FLOAT_EQ(ctx.subject->box[0], 0.3f);
@@ -237,39 +283,48 @@ TEST_F(FrameProcessingTest, BadFramesFailAndLeaveClockAndCounterAsSpecified) {
     // A good frame at t, then bad frames; the next good frame shows what they changed.
     ASSERT_EQ(process(), ffgl::kSuccess);
 
+    enum class Inputs { Array, NullArray, NullFirstRecord };
     struct Row {
         const char* what;
         ffgl::TextureRecord record;
         uint32_t numInputs;
-        bool nullRecord;
+        Inputs inputs;
+        bool nullFrame;
     };
     const Row rows[] = {
-        {"no input texture", texture, 0, false},
-        {"null frame record", texture, 1, true},
-        {"texture name 0", {2, 2, 2, 2, 0}, 1, false},
-        {"hardware width 0", {2, 2, 0, 2, input}, 1, false},
-        {"hardware height 0", {2, 2, 2, 0, input}, 1, false},
+        {"no input texture", texture, 0, Inputs::NullArray, false},
+        {"a count of 0 beside a texture", texture, 0, Inputs::Array, false},
+        {"a count of 1 and no array", texture, 1, Inputs::NullArray, false},
+        {"a count of 1 and no first record", texture, 1, Inputs::NullFirstRecord, false},
+        {"null frame record", texture, 1, Inputs::Array, true},
+        {"texture name 0", {2, 2, 2, 2, 0}, 1, Inputs::Array, false},
+        {"hardware width 0", {2, 2, 0, 2, input}, 1, Inputs::Array, false},
+        {"hardware height 0", {2, 2, 2, 0, input}, 1, Inputs::Array, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ffgl::TextureRecord record = row.record;
-        ffgl::TextureRecord* inputs[1] = {&record};
-        ffgl::ProcessOpenGLRecord frame{row.numInputs, row.numInputs > 0 ? inputs : nullptr, output.fbo()};
+        ffgl::TextureRecord* inputs[1] = {row.inputs == Inputs::NullFirstRecord ? nullptr : &record};
+        ffgl::ProcessOpenGLRecord frame{row.numInputs, row.inputs == Inputs::NullArray ? nullptr : inputs,
+                                        output.fbo()};
         advanceClock(0.5);
-        EXPECT_EQ(plugMain(ffgl::kProcessOpenGL, pointerInput(row.nullRecord ? nullptr : &frame), instance).u32,
+        EXPECT_EQ(plugMain(ffgl::kProcessOpenGL, pointerInput(row.nullFrame ? nullptr : &frame), instance).u32,
                   ffgl::kFail);
     }
-    // The bad frames did not touch the clock: 2.5 s since the good frame means a restart.
+    // The bad frames did not touch the clock: 4 s since the good frame means a restart.
     ASSERT_EQ(process(), ffgl::kSuccess);
     ASSERT_EQ(rendered.size(), 2u);
     EXPECT_EQ(rendered[1].ctx.frame, 1);
     EXPECT_NEAR(rendered[1].ctx.time, 0.0, 1e-9);
 
-    // A zero viewport advances the clock but not the frame counter.
-    ffgl::Viewport empty{0, 0, 0, kHeight};
-    ASSERT_EQ(plugMain(ffgl::kResize, pointerInput(&empty), instance).u32, ffgl::kSuccess);
-    advanceClock(0.2);
-    EXPECT_EQ(process(), ffgl::kFail);
+    // An empty viewport advances the clock but not the frame counter.
+    for (const ffgl::Viewport& empty : {ffgl::Viewport{0, 0, 0, kHeight}, ffgl::Viewport{0, 0, kWidth, 0},
+                                        ffgl::Viewport{0, 0, 0x80000000u, kHeight}}) {
+        SCOPED_TRACE("viewport " + std::to_string(empty.width) + "x" + std::to_string(empty.height));
+        ASSERT_EQ(plugMain(ffgl::kResize, pointerInput(&empty), instance).u32, ffgl::kSuccess);
+        advanceClock(0.1);
+        EXPECT_EQ(process(), ffgl::kFail);
+    }
     ffgl::Viewport back{0, 0, kWidth, kHeight};
     ASSERT_EQ(plugMain(ffgl::kResize, pointerInput(&back), instance).u32, ffgl::kSuccess);
     advanceClock(0.1);
@@ -277,17 +332,27 @@ TEST_F(FrameProcessingTest, BadFramesFailAndLeaveClockAndCounterAsSpecified) {
     ASSERT_EQ(rendered.size(), 3u);
     EXPECT_EQ(rendered[2].ctx.frame, 2);
     EXPECT_NEAR(rendered[2].ctx.deltaTime, 0.1, 1e-9) << "the failed frame set lastTime";
-    EXPECT_NEAR(rendered[2].ctx.time, 0.3, 1e-9);
+    EXPECT_NEAR(rendered[2].ctx.time, 0.4, 1e-9);
 }
 
 TEST_F(FrameProcessingTest, HostFindsDefaultStateAndItsFramebufferAfterEveryCall) {
+    // The framebuffer to draw into comes from the frame record, not from what happens to be bound.
+    GLuint other = 0;
+    glGenFramebuffers(1, &other);
     for (float mix : {1.0f, 0.0f}) {
         SCOPED_TRACE("mix " + std::to_string(mix));
         setMix(mix);
-        ASSERT_EQ(process(), ffgl::kSuccess);
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        EXPECT_EQ(static_cast<GLuint>(framebuffer), output.fbo());
+        ffgl::TextureRecord* inputs[1] = {&texture};
+        ffgl::ProcessOpenGLRecord frame{1, inputs, output.fbo()};
+        glBindFramebuffer(GL_FRAMEBUFFER, other);
+        glViewport(0, 0, 1, 1);
+        ASSERT_EQ(plugMain(ffgl::kProcessOpenGL, pointerInput(&frame), instance).u32, ffgl::kSuccess);
+        GLint drawFramebuffer = 0;
+        GLint readFramebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        EXPECT_EQ(static_cast<GLuint>(drawFramebuffer), output.fbo());
+        EXPECT_EQ(static_cast<GLuint>(readFramebuffer), output.fbo());
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], static_cast<GLint>(kWidth));
@@ -295,7 +360,14 @@ TEST_F(FrameProcessingTest, HostFindsDefaultStateAndItsFramebufferAfterEveryCall
         for (const auto& deviation : qorfx::host::glStateDeviations()) {
             ADD_FAILURE() << deviation;
         }
+        // the whole output was drawn: green from the effect, red from the bypass
+        const auto pixels = output.read();
+        const uint8_t expectedRed = mix > 0.5f ? 0 : 255;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            ASSERT_EQ(pixels[i], expectedRed) << "pixel " << i / 4;
+        }
     }
+    glDeleteFramebuffers(1, &other);
 }
 
 } // namespace

@@ -223,6 +223,10 @@ TEST_F(ParameterTableTest, DisplayFollowsTheStoredValue) {
     ASSERT_EQ(module.setParameter(instance, 8, 0.5f), ffgl::kSuccess);
     EXPECT_EQ(module.display(instance, 8), "50 %");
     EXPECT_EQ(module.display(instance, 42), "");
+    // A host's -0 is stored as 0: no "-0.00" on a button, no sign bit in what the host reads back.
+    ASSERT_EQ(module.setParameter(instance, 2, -0.0f), ffgl::kSuccess);
+    EXPECT_EQ(module.display(instance, 2), "0.00");
+    EXPECT_EQ(raw(module.callU32(ffgl::kGetParameter, 2, instance)), 0u);
     EXPECT_EQ(raw(module.callU32(ffgl::kDeinstantiateGL, 0, instance)), ffgl::kSuccess);
 }
 
