@@ -52,7 +52,7 @@ Look
   Block Size      Size of the motion blocks, 8 to 48 pixels at 1080 lines; bigger is coarser.
   Glitch Blocks   Share of moving blocks thrown a random displacement.
   Motion Boost    Scales the measured motion, 1x to 3x; higher smears further.
-  Scanlines       Depth of the horizontal stripes over the result.
+  Scanlines       Depth of the fine vertical stripes over the result.
 Mix
   Mix             Blend of the effect with the unprocessed input; at 0 the effect is bypassed.
 NOTE
