@@ -95,14 +95,20 @@ bool MediaReader::open(const std::string& inputPath, Rational pictureRate, Failu
     clip.width = stream.codecpar->width;
     clip.height = stream.codecpar->height;
     clip.rate = isPictureFormat(opened->iformat) ? pictureRate : streamRate(stream);
-    declaredFrames = stream.nb_frames;
+    // Only a duration written in the header says how long the file must be: one estimated from the
+    // bitrate or measured from the last timestamps shrinks with the file.
+    if (!isPictureFormat(opened->iformat) && opened->duration > 0 &&
+        opened->duration_estimation_method == AVFMT_DURATION_FROM_STREAM) {
+        declaredSeconds = static_cast<double>(opened->duration) / AV_TIME_BASE;
+    }
     if (still) {
         clip.expectedFrames = 1;
-    } else if (declaredFrames > 0) {
-        clip.expectedFrames = declaredFrames;
     } else if (opened->duration > 0) {
+        // The duration rather than the sample count: an edit list may hide samples.
         clip.expectedFrames = static_cast<int64_t>(
             static_cast<double>(opened->duration) / AV_TIME_BASE * clip.rate.value() + 0.5);
+    } else if (stream.nb_frames > 0) {
+        clip.expectedFrames = stream.nb_frames;
     }
     return true;
 }
@@ -122,10 +128,14 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
                             "cannot read " + inQuotes(path) + ": no frame could be decoded" +
                                 (probeTrouble.empty() ? std::string() : " (" + probeTrouble + ")"));
             }
-            if (declaredFrames > 0 && delivered < declaredFrames) {
+            // All streams ending more than two frames (and a tenth of a second) before the declared
+            // duration: the file lost its end, even where every packet left is whole.
+            const double slack = std::max(2.0 / clip.rate.value(), 0.1);
+            if (declaredSeconds > 0 && reachedSeconds + slack < declaredSeconds) {
+                const auto declared = static_cast<int64_t>(declaredSeconds * clip.rate.value() + 0.5);
                 return fail(failure, ExitCode::Input,
                             "cannot read " + inQuotes(path) + " after " + std::to_string(delivered) + " of " +
-                                std::to_string(declaredFrames) + " frames: the file is cut short");
+                                std::to_string(declared) + " frames: the file is cut short");
             }
             return false;
         }
@@ -146,6 +156,7 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
             return fail(failure, ExitCode::Input,
                         "cannot read " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
         }
+        noteReached(*packet);
         if (packet->stream_index == streamIndex) {
             error = avcodec_send_packet(decoder.get(), packet.get());
         }
@@ -155,6 +166,18 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
                         "cannot decode " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
         }
     }
+}
+
+void MediaReader::noteReached(const AVPacket& read) {
+    const int64_t at = read.pts != AV_NOPTS_VALUE ? read.pts : read.dts;
+    if (at == AV_NOPTS_VALUE) {
+        return;
+    }
+    const AVRational base = format->streams[read.stream_index]->time_base;
+    const int64_t start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
+    const double end = static_cast<double>(at + std::max<int64_t>(read.duration, 0)) * base.num / base.den -
+                       static_cast<double>(start) / AV_TIME_BASE;
+    reachedSeconds = std::max(reachedSeconds, end);
 }
 
 bool MediaReader::receive(Frame& frame, bool& got, Failure& failure) {

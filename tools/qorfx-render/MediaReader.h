@@ -20,6 +20,7 @@ class MediaReader : public FrameSource {
 
   private:
     bool receive(Frame& frame, bool& got, Failure& failure);
+    void noteReached(const AVPacket& read);
     bool convert(const AVFrame& decoded, Frame& frame, Failure& failure);
 
     std::string path;
@@ -36,7 +37,10 @@ class MediaReader : public FrameSource {
     bool draining = false;
     int64_t firstPts = AV_NOPTS_VALUE;
     int64_t delivered = 0;
-    int64_t declaredFrames = 0;
+    // The duration the container's header declares (0 when unknown or only estimated) and the end
+    // of the packets read so far, over all streams, both in seconds from the file's start.
+    double declaredSeconds = 0.0;
+    double reachedSeconds = 0.0;
     double lastTime = 0.0;
 };
 
