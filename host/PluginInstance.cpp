@@ -57,8 +57,9 @@ std::string PluginInstance::display(uint32_t index) const {
     if (result.u32 == ffgl::kFail || result.ptr == nullptr) {
         return {};
     }
+    // At most 16 characters, not terminated when exactly 16.
     const char* text = static_cast<const char*>(result.ptr);
-    return std::string(text, strnlen(text, 128));
+    return std::string(text, strnlen(text, 16));
 }
 
 bool PluginInstance::setBeatInfo(float bpm, float barPhase) {
@@ -67,6 +68,9 @@ bool PluginInstance::setBeatInfo(float bpm, float barPhase) {
 }
 
 bool PluginInstance::setTime(double seconds) {
+    if (!owner->capabilities().setTime) {
+        return false;
+    }
     return succeeded(owner->call(ffgl::kSetTime, pointerArg(&seconds), instance));
 }
 

@@ -31,6 +31,7 @@ public:
     float parameter(uint32_t index) const;
     std::string display(uint32_t index) const;
     bool setBeatInfo(float bpm, float barPhase);
+    // False, sending nothing, to a plug-in that does not take set time.
     bool setTime(double seconds);
     bool resize(uint32_t width, uint32_t height);
     // Renders one frame into hostFbo, which must be bound with the viewport set.

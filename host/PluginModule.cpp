@@ -58,6 +58,8 @@ bool PluginModule::load(const std::string& path, std::string& error) {
     }
     if (callU32(ffgl::kInitialise, 0) != ffgl::kSuccess) {
         error = "plug-in '" + path + "' failed to initialise";
+        // Nothing to de-initialise.
+        plugMain = nullptr;
         unload();
         return false;
     }
@@ -65,8 +67,17 @@ bool PluginModule::load(const std::string& path, std::string& error) {
         unload();
         return false;
     }
+    readCapabilities();
     readParameters();
     return true;
+}
+
+void PluginModule::readCapabilities() {
+    pluginCapabilities.setTime = callU32(ffgl::kGetPluginCaps, ffgl::kCapSetTime) == ffgl::kTrue;
+    pluginCapabilities.topLeftTextures =
+        callU32(ffgl::kGetPluginCaps, ffgl::kCapTopLeftTextureOrientation) == ffgl::kTrue;
+    pluginCapabilities.minimumInputs = callU32(ffgl::kGetPluginCaps, ffgl::kCapMinInputs);
+    pluginCapabilities.maximumInputs = callU32(ffgl::kGetPluginCaps, ffgl::kCapMaxInputs);
 }
 
 void PluginModule::unload() {
@@ -77,6 +88,7 @@ void PluginModule::unload() {
     library.close();
     parameterList.clear();
     pluginIdentity = PluginIdentity{};
+    pluginCapabilities = PluginCapabilities{};
 }
 
 ffgl::Mixed PluginModule::call(uint32_t code, ffgl::Mixed input, void* instance) const {
@@ -134,6 +146,12 @@ void PluginModule::readParameters() {
         }
         p.type = callU32(ffgl::kGetParameterType, i);
         p.defaultValue = floatFromBits(callU32(ffgl::kGetParameterDefault, i));
+        ffgl::RangeRecord range{i, p.minimum, p.maximum};
+        in.ptr = &range;
+        if (call(ffgl::kGetRange, in).u32 == ffgl::kSuccess) {
+            p.minimum = range.min;
+            p.maximum = range.max;
+        }
 
         char group[64] = {};
         ffgl::GetStringRecord groupQuery{i, group, sizeof group - 1};

@@ -34,13 +34,24 @@ struct ParameterInfo {
     float defaultValue = 0.0f;
     std::string group;
     std::vector<ParameterElement> elements; // option parameters only
+    float minimum = 0.0f;                   // the range the host sends values in
+    float maximum = 1.0f;
+};
+
+// The plug-in's answers to the capability queries (10).
+struct PluginCapabilities {
+    bool setTime = false; // takes the clock through set time (20)
+    bool topLeftTextures = false;
+    uint32_t minimumInputs = 0;
+    uint32_t maximumInputs = 0;
 };
 
 // Where the plug-in's log lines go; the host's log function is process-wide, like in a real host.
 void setPluginLogSink(std::function<void(const char*)> sink);
 
 // An FFGL 2.x plug-in module, driven only through plugMain and SetLogCallback, in the order real
-// hosts use: load, SetLogCallback, initialise (34), info (0), extended info (13), parameters.
+// hosts use: load, SetLogCallback, initialise (34), info (0), extended info (13), capabilities
+// (10), parameters (4, then per parameter name, type, default and range, group and elements).
 class PluginModule {
 public:
     PluginModule() = default;
@@ -57,17 +68,20 @@ public:
 
     const PluginIdentity& identity() const { return pluginIdentity; }
     const std::vector<ParameterInfo>& parameters() const { return parameterList; }
+    const PluginCapabilities& capabilities() const { return pluginCapabilities; }
     // Index of the parameter with this name, or -1.
     int findParameter(const std::string& name) const;
     bool isLoaded() const { return plugMain != nullptr; }
 
 private:
     bool readIdentity(std::string& error);
+    void readCapabilities();
     void readParameters();
 
     platform::DynamicLibrary library;
     ffgl::PlugMainFunction plugMain = nullptr;
     PluginIdentity pluginIdentity;
+    PluginCapabilities pluginCapabilities;
     std::vector<ParameterInfo> parameterList;
 };
 
