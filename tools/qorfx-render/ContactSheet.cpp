@@ -1,6 +1,5 @@
 #include "tools/qorfx-render/ContactSheet.h"
 
-#include "tools/qorfx-render/OutputFile.h"
 #include "tools/qorfx-render/PngFile.h"
 
 #include <algorithm>
@@ -107,15 +106,22 @@ std::string timeLabel(double seconds) {
 
 } // namespace
 
-void ContactSheet::add(const Frame& input, const Picture& output) {
-    if (input.index % stride != 0) {
-        return;
-    }
+ContactSheet::Pair ContactSheet::pairOf(const Frame& input, const Picture& output) {
     const int width = std::min(kThumbnailWidth, input.picture.width);
     const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(input.picture.height) *
                                                                 width / input.picture.width)));
-    kept.push_back(Pair{input.index, input.time, thumbnail(input.picture, width, height),
-                        thumbnail(output, width, height)});
+    return Pair{input.index, input.time, thumbnail(input.picture, width, height),
+                thumbnail(output, width, height)};
+}
+
+void ContactSheet::add(const Frame& input, const Picture& output) {
+    // Copies, not thumbnails: a reduction per frame would cost more than the copy.
+    latestInput = input;
+    latestOutput = output;
+    if (input.index % stride != 0) {
+        return;
+    }
+    kept.push_back(pairOf(input, output));
     if (kept.size() == 2 * kRows) {
         for (size_t i = 1; i < kRows; ++i) {
             kept[i] = std::move(kept[2 * i]);
@@ -125,27 +131,37 @@ void ContactSheet::add(const Frame& input, const Picture& output) {
     }
 }
 
-bool ContactSheet::write(const std::string& path, Failure& failure) const {
+bool ContactSheet::write(const OutputFile& file, Failure& failure) const {
     if (kept.empty()) {
         return fail(failure, ExitCode::Output,
-                    "cannot write " + inQuotes(path) + ": no frames were rendered");
+                    "cannot write " + inQuotes(file.finalPath()) + ": no frames were rendered");
     }
-    // The kept pairs nearest to evenly spread frame numbers, first and last included.
+    // The last frame seldom falls on the stride.
+    std::vector<const Pair*> pool;
+    for (const Pair& pair : kept) {
+        pool.push_back(&pair);
+    }
+    Pair latest;
+    if (latestInput.index > kept.back().index) {
+        latest = pairOf(latestInput, latestOutput);
+        pool.push_back(&latest);
+    }
+    // The pairs nearest to evenly spread frame numbers, first and last included.
     std::vector<const Pair*> rows;
-    const size_t count = std::min<size_t>(kRows, kept.size());
-    const double last = static_cast<double>(kept.back().index);
+    const size_t count = std::min<size_t>(kRows, pool.size());
+    const double last = static_cast<double>(pool.back()->index);
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
         const double wanted =
             count == 1 ? 0.0 : last * static_cast<double>(i) / static_cast<double>(count - 1);
         size_t best = from;
-        for (size_t k = from; k + (count - i) <= kept.size(); ++k) {
-            if (std::abs(static_cast<double>(kept[k].index) - wanted) <
-                std::abs(static_cast<double>(kept[best].index) - wanted)) {
+        for (size_t k = from; k + (count - i) <= pool.size(); ++k) {
+            if (std::abs(static_cast<double>(pool[k]->index) - wanted) <
+                std::abs(static_cast<double>(pool[best]->index) - wanted)) {
                 best = k;
             }
         }
-        rows.push_back(&kept[best]);
+        rows.push_back(pool[best]);
         from = best + 1;
     }
     const int tw = rows.front()->input.width, th = rows.front()->input.height;
@@ -167,9 +183,7 @@ bool ContactSheet::write(const std::string& path, Failure& failure) const {
         place(sheet, pair->output, outputLeft, top);
         top += rowHeight + kGap;
     }
-    OutputFile file;
-    file.prepare(path);
-    return writePngFile(sheet, file.temporaryPath(), path, failure) && file.commit(failure);
+    return writePngFile(sheet, file.temporaryPath(), file.finalPath(), failure);
 }
 
 } // namespace qorfx::render

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/OutputFile.h"
 #include "tools/qorfx-render/Picture.h"
 
 #include <string>
@@ -16,10 +17,10 @@ class ContactSheet {
     static constexpr int kThumbnailWidth = 320;
 
     // Offers one frame pair. Memory stays bounded however long the clip: pairs are kept at a
-    // stride that doubles whenever twice the rows are held.
+    // stride that doubles whenever twice the rows are held, plus the latest pair, which ends the sheet.
     void add(const Frame& input, const Picture& output);
-    // Writes the sheet as PNG under a temporary name, then renames it to `path`.
-    bool write(const std::string& path, Failure& failure) const;
+    // Writes the sheet as PNG under the file's temporary name; the caller commits it.
+    bool write(const OutputFile& file, Failure& failure) const;
 
   private:
     struct Pair {
@@ -28,8 +29,12 @@ class ContactSheet {
         Picture input;
         Picture output;
     };
+    static Pair pairOf(const Frame& input, const Picture& output);
+
     std::vector<Pair> kept;
     int64_t stride = 1;
+    Frame latestInput;
+    Picture latestOutput;
 };
 
 } // namespace qorfx::render

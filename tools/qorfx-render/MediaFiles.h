@@ -26,8 +26,10 @@ class VideoOutput {
   public:
     virtual ~VideoOutput() = default;
     virtual bool write(const Picture& picture, Failure& failure) = 0;
-    // Completes the file and renames it into place.
+    // Completes the file under its temporary name.
     virtual bool finish(Failure& failure) = 0;
+    // Renames the completed file into place.
+    virtual bool commit(Failure& failure) = 0;
     // Stops and removes the temporary file.
     virtual void abandon() = 0;
 };

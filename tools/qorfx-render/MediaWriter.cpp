@@ -28,9 +28,10 @@ bool checkOutput(const std::string& path, bool overwrite, Failure& failure) {
     return true;
 }
 
-bool MediaWriter::open(const std::string& outputPath, int width, int height, Rational rate,
+bool MediaWriter::open(const std::string& outputPath, int width, int height, Rational rate, bool replace,
                        Failure& failure) {
     path = outputPath;
+    overwrite = replace;
     kind = outputKindOf(path);
     count = 0;
     if (kind != OutputKind::Video) {
@@ -48,7 +49,9 @@ bool MediaWriter::write(const Picture& picture, Failure& failure) {
     case OutputKind::PngSequence: {
         OutputFile file;
         file.prepare(frameFileName(path, count));
-        if (!writePngFile(picture, file.temporaryPath(), file.finalPath(), failure)) {
+        // Only the first name was checked before rendering.
+        if (!checkOutputPath(file.finalPath(), overwrite, failure) ||
+            !writePngFile(picture, file.temporaryPath(), file.finalPath(), failure)) {
             abandon();
             return false;
         }
@@ -67,20 +70,31 @@ bool MediaWriter::finish(Failure& failure) {
     case OutputKind::Video:
         return video->finish(failure);
     case OutputKind::PngSequence:
-        for (auto& file : pictures) {
-            if (!file.commit(failure)) {
-                abandon();
-                return false;
-            }
-        }
-        pictures.clear();
         return true;
     case OutputKind::Png: {
         OutputFile file;
         file.prepare(path);
-        return writePngFile(last, file.temporaryPath(), path, failure) && file.commit(failure);
+        if (!writePngFile(last, file.temporaryPath(), path, failure)) {
+            return false;
+        }
+        pictures.push_back(std::move(file));
+        return true;
     }
     }
+    return true;
+}
+
+bool MediaWriter::commit(Failure& failure) {
+    if (kind == OutputKind::Video) {
+        return video->commit(failure);
+    }
+    for (auto& file : pictures) {
+        if (!file.commit(failure)) {
+            abandon();
+            return false;
+        }
+    }
+    pictures.clear();
     return true;
 }
 

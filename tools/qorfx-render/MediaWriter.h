@@ -1,6 +1,7 @@
 // Writes the rendered frames: a video file, a PNG sequence (a name with a printf number such as
 // "f%04d.png", numbered from 1) or a single PNG (the last frame). Nothing appears under the final
-// names until finish succeeds.
+// names until commit, which comes after finish, so that a render with several outputs can complete
+// them all before any appears.
 #pragma once
 
 #include "tools/qorfx-render/MediaFiles.h"
@@ -23,9 +24,14 @@ bool checkOutput(const std::string& path, bool overwrite, Failure& failure);
 
 class MediaWriter {
   public:
-    bool open(const std::string& path, int width, int height, Rational rate, Failure& failure);
+    // Without `overwrite`, a picture of a sequence whose name exists already fails the write.
+    bool open(const std::string& path, int width, int height, Rational rate, bool overwrite,
+              Failure& failure);
     bool write(const Picture& picture, Failure& failure);
+    // Completes every file under its temporary name.
     bool finish(Failure& failure);
+    // Renames them into place.
+    bool commit(Failure& failure);
     void abandon();
     int64_t framesWritten() const { return count; }
 
@@ -33,8 +39,9 @@ class MediaWriter {
     std::string path;
     OutputKind kind = OutputKind::Video;
     std::unique_ptr<VideoOutput> video;
-    std::vector<OutputFile> pictures; // PNG sequence, waiting for finish
+    std::vector<OutputFile> pictures; // PNG sequence, or the single PNG after finish
     Picture last;                     // single PNG
+    bool overwrite = false;
     int64_t count = 0;
 };
 

@@ -39,6 +39,19 @@ bool checkOutputPath(const std::string& path, bool overwrite, Failure& failure) 
     return true;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) {
+        return true;
+    }
+    const fs::path first = fs::weakly_canonical(a, error);
+    if (error) {
+        return a == b;
+    }
+    const fs::path second = fs::weakly_canonical(b, error);
+    return error ? a == b : first == second;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : target(std::move(other.target)), temporary(std::exchange(other.temporary, std::string())) {}
 

@@ -12,6 +12,9 @@ namespace qorfx::render {
 // exist unless `overwrite`.
 bool checkOutputPath(const std::string& path, bool overwrite, Failure& failure);
 
+// True when the two names lead to one file, whether or not it exists yet ("a.png", "./a.png").
+bool sameFile(const std::string& a, const std::string& b);
+
 class OutputFile {
   public:
     OutputFile() = default;

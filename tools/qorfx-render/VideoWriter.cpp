@@ -193,6 +193,10 @@ bool VideoWriter::finish(Failure& failure) {
         return problem(avReason(error), failure);
     }
     close();
+    return true;
+}
+
+bool VideoWriter::commit(Failure& failure) {
     return file.commit(failure);
 }
 
@@ -223,6 +227,7 @@ class FfmpegVideoOutput : public VideoOutput {
 public:
     bool write(const Picture& picture, Failure& failure) override { return writer.write(picture, failure); }
     bool finish(Failure& failure) override { return writer.finish(failure); }
+    bool commit(Failure& failure) override { return writer.commit(failure); }
     void abandon() override { writer.abandon(); }
 
     VideoWriter writer;

@@ -22,8 +22,10 @@ class VideoWriter {
 
     bool open(const std::string& path, int width, int height, Rational rate, Failure& failure);
     bool write(const Picture& picture, Failure& failure);
-    // Flushes the encoder, completes the file and renames it into place.
+    // Flushes the encoder and completes the file under its temporary name.
     bool finish(Failure& failure);
+    // Renames the completed file into place.
+    bool commit(Failure& failure);
     // Stops and removes the temporary file.
     void abandon();
 
