@@ -1,6 +1,8 @@
 #include "tools/qorfx-render/Console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -44,6 +46,16 @@ void Console::warning(const std::string& message) {
 
 void Console::pluginLine(const std::string& text) {
     line("plug-in: " + text);
+}
+
+bool Console::finishStandardOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    const int code = errno;
+    error(std::string("cannot write to standard output") +
+          (code != 0 ? ": " + std::string(std::strerror(code)) : ""));
+    return false;
 }
 
 void Console::progress(const std::string& text) {

@@ -18,6 +18,9 @@ class Console {
     // Clears the progress line, if one is shown.
     void endProgress();
     bool isTerminal() const { return terminal; }
+    // Flushes what went to stdout; false, with an error said, when it could not all be written
+    // (a full disk, a closed pipe).
+    bool finishStandardOutput();
 
   private:
     void line(const std::string& text);

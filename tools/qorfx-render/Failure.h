@@ -15,6 +15,7 @@ enum class ExitCode {
     Output = 4,        // the output cannot be written
     Plugin = 5,        // the plug-in or OpenGL failed
     Interrupted = 130, // stopped by Ctrl-C, as shells report SIGINT
+    Terminated = 143,  // stopped by SIGTERM, as shells report it
 };
 
 struct Failure {

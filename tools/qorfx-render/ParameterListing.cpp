@@ -4,21 +4,37 @@ namespace qorfx::render {
 
 namespace {
 
+// Every type number a host may meet, as the host's own controls would call it.
 const char* typeName(uint32_t type) {
-    switch (type) {
-    case ffgl::kTypeBoolean:
-        return "boolean";
-    case ffgl::kTypeEvent:
-        return "event";
-    case ffgl::kTypeStandard:
-        return "standard";
-    case ffgl::kTypeOption:
-        return "option";
-    case ffgl::kTypeText:
-        return "text";
-    default:
-        return "other";
+    struct Named {
+        uint32_t type;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {
+        {0, "boolean"},
+        {1, "event"},
+        {2, "red"},
+        {3, "green"},
+        {4, "blue"},
+        {5, "x"},
+        {6, "y"},
+        {10, "standard"},
+        {11, "option"},
+        {12, "buffer"},
+        {13, "integer"},
+        {14, "file"},
+        {100, "text"},
+        {200, "hue"},
+        {201, "saturation"},
+        {202, "brightness"},
+        {203, "alpha"},
+    };
+    for (const Named& named : kNames) {
+        if (named.type == type) {
+            return named.name;
+        }
     }
+    return "other";
 }
 
 } // namespace
@@ -35,7 +51,7 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
     if (!id.about.empty()) {
         std::fprintf(out, "%s\n", id.about.c_str());
     }
-    std::fprintf(out, "\n  index  name              type      default  shown\n");
+    std::fprintf(out, "\n  index  name              type        default  shown\n");
     bool first = true;
     std::string group;
     for (const auto& p : module.parameters()) {
@@ -44,7 +60,7 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
             std::fprintf(out, "[%s]\n", group.empty() ? "no group" : group.c_str());
             first = false;
         }
-        std::fprintf(out, "  %5u  %-16s  %-8s  %-7g  %s\n", p.index, p.name.c_str(), typeName(p.type),
+        std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %s\n", p.index, p.name.c_str(), typeName(p.type),
                      static_cast<double>(p.defaultValue), instance.display(p.index).c_str());
         for (const auto& e : p.elements) {
             std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());

@@ -9,6 +9,8 @@ namespace qorfx::render {
 
 namespace {
 
+constexpr uint32_t kTypeFile = 14;
+
 std::string trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
@@ -84,9 +86,10 @@ bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) 
                         "--set " + inQuotes(set.text) + ": " + unknownName(set.name, module));
         }
         const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(set.index)];
-        if (info.type == ffgl::kTypeText) {
+        // Both take a string, which --set does not send.
+        if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
             return fail(failure, ExitCode::Usage,
-                        "--set " + inQuotes(set.text) + ": text parameters are not supported");
+                        "--set " + inQuotes(set.text) + ": text and file parameters are not supported");
         }
         double number = 0.0;
         bool found = parseNumber(set.value, number);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -18,7 +19,7 @@ namespace qorfx::render {
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
 
 // Display texts need an instance; any size does.
 constexpr int kListingWidth = 640;
@@ -49,8 +50,10 @@ bool checkOutputs(const Options& options, Failure& failure) {
                     "--sheet " + inQuotes(options.sheet) +
                         ": a contact sheet is one PNG file (end it in .png)");
     }
-    if (options.sheet == options.output) {
-        return fail(failure, ExitCode::Usage, "--sheet and -o both name " + inQuotes(options.output));
+    if (sameFile(options.sheet, options.output)) {
+        return fail(failure, ExitCode::Usage,
+                    "--sheet " + inQuotes(options.sheet) + " and -o " + inQuotes(options.output) +
+                        " name the same file");
     }
     return checkOutputPath(options.sheet, options.overwrite, failure);
 }
@@ -82,10 +85,11 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
     Frame frame;
     Picture output;
     while (options.maxFrames == 0 || done.frames < options.maxFrames) {
-        if (stopRequested) {
+        if (const int signal = stopSignal) {
             progress.finish();
-            return fail(failure, ExitCode::Interrupted,
-                        "interrupted after " + std::to_string(done.frames) + " frames; nothing was written");
+            return fail(failure, signal == SIGTERM ? ExitCode::Terminated : ExitCode::Interrupted,
+                        std::string(signal == SIGTERM ? "terminated" : "interrupted") + " after " +
+                            std::to_string(done.frames) + " frames; nothing was written");
         }
         if (still && done.frames > 0) {
             if (options.maxFrames == 0) {
@@ -150,7 +154,7 @@ bool render(Options& options, Console& console, Failure& failure) {
         return false;
     }
     MediaWriter writer;
-    if (!writer.open(options.output, width, height, clip.rate, failure)) {
+    if (!writer.open(options.output, width, height, clip.rate, options.overwrite, failure)) {
         return false;
     }
     ContactSheet sheet;
@@ -164,15 +168,21 @@ bool render(Options& options, Console& console, Failure& failure) {
         return fail(failure, ExitCode::Input,
                     "cannot read " + inQuotes(options.input) + ": it holds no frames");
     }
-    if (!writer.finish(failure)) {
+    // Every output complete under its temporary name before any is renamed into place.
+    OutputFile sheetFile;
+    if (!options.sheet.empty()) {
+        sheetFile.prepare(options.sheet);
+    }
+    if (!writer.finish(failure) || (!options.sheet.empty() && !sheet.write(sheetFile, failure))) {
+        writer.abandon();
+        return false;
+    }
+    if (!writer.commit(failure) || (!options.sheet.empty() && !sheetFile.commit(failure))) {
         return false;
     }
     std::printf("wrote %s: %lld frames, %dx%d, %s\n", inQuotes(options.output).c_str(),
                 static_cast<long long>(done.frames), width, height, rateText(clip.rate).c_str());
     if (!options.sheet.empty()) {
-        if (!sheet.write(options.sheet, failure)) {
-            return false;
-        }
         std::printf("wrote %s: contact sheet, input left, output right\n", inQuotes(options.sheet).c_str());
     }
     for (const auto& warning : options.parameters.unusedPresses(done.lastTime)) {
@@ -184,8 +194,8 @@ bool render(Options& options, Console& console, Failure& failure) {
 
 } // namespace
 
-void requestStop() {
-    stopRequested = true;
+void requestStop(int signal) {
+    stopSignal = signal;
 }
 
 ExitCode runRender(Options& options, Console& console) {
@@ -197,11 +207,13 @@ ExitCode runRender(Options& options, Console& console) {
     return failure.code;
 }
 
-ExitCode runList(const Options& options, Console& console) {
+ExitCode runList(Options& options, Console& console) {
     Failure failure;
     RenderSession session;
     const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
+    // Parameter options are checked as for a render, so a mistyped name shows here too.
     if (!session.load(options.pluginPath, logLine, failure) ||
+        !options.parameters.resolve(session.module(), failure) ||
         !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
                        failure)) {
         console.error(failure.message);
@@ -212,7 +224,7 @@ ExitCode runList(const Options& options, Console& console) {
         console.warning(warning);
     }
     session.close();
-    return ExitCode::Ok;
+    return console.finishStandardOutput() ? ExitCode::Ok : ExitCode::Output;
 }
 
 } // namespace qorfx::render

@@ -9,7 +9,7 @@ namespace qorfx::render {
 namespace {
 
 std::mutex logMutex;
-std::string lastPluginLine;
+std::vector<std::string> callLines; // what the plug-in logged during the current call
 
 // GL wants premultiplied alpha and the bottom row first.
 void premultiplyAndFlip(const Picture& picture, host::PixelsRgba8& gl) {
@@ -69,24 +69,45 @@ std::string RenderSession::pluginName() const {
                                                                 : inQuotes(pluginPath);
 }
 
-std::string RenderSession::lastLogLine() const {
+void RenderSession::startCall() {
     std::lock_guard<std::mutex> lock(logMutex);
-    return lastPluginLine;
+    callLines.clear();
+}
+
+std::string RenderSession::callLog() const {
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::string joined;
+    for (const auto& line : callLines) {
+        joined += (joined.empty() ? "" : "; ") + line;
+    }
+    return joined;
 }
 
 bool RenderSession::load(const std::string& path, std::function<void(const std::string&)> logLine,
                          Failure& failure) {
     pluginPath = path;
     host::setPluginLogSink([forward = std::move(logLine)](const char* message) {
-        std::string line = message;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-            line.pop_back();
+        // One message may hold several lines (a shader compiler's log); each is a line of its own.
+        const std::string text = message;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.empty()) {
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(logMutex);
+                callLines.push_back(line);
+            }
+            forward(line);
         }
-        {
-            std::lock_guard<std::mutex> lock(logMutex);
-            lastPluginLine = line;
-        }
-        forward(line);
     });
     std::string error;
     // A bare file name would make the loader search the library path instead of this folder.
@@ -130,13 +151,10 @@ bool RenderSession::start(int outputWidth, int outputHeight, int pictureWidth, i
                         " and " + sizeText(outputWidth, outputHeight));
     }
     std::string error;
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        lastPluginLine.clear();
-    }
+    startCall();
     if (!slot.instantiate(plugin, static_cast<uint32_t>(outputWidth), static_cast<uint32_t>(outputHeight),
                           error)) {
-        const std::string said = lastLogLine();
+        const std::string said = callLog();
         return fail(failure, ExitCode::Plugin,
                     "plug-in " + pluginName() + " failed to instantiate at " +
                         sizeText(outputWidth, outputHeight) +
@@ -156,12 +174,13 @@ bool RenderSession::render(const Picture& input, double seconds, Picture& output
     texture.upload(static_cast<uint32_t>(input.width), static_cast<uint32_t>(input.height), staging.data());
     // Hosts re-bind their framebuffer and viewport before every call: plug-ins leave them at 0.
     framebuffer.bind();
+    startCall();
     slot.setTime(seconds);
     const host::InputFrame frame{texture.id(), static_cast<uint32_t>(input.width),
                                  static_cast<uint32_t>(input.height), texture.hardwareWidth(),
                                  texture.hardwareHeight()};
     if (!slot.process(frame, framebuffer.fbo())) {
-        const std::string said = lastLogLine();
+        const std::string said = callLog();
         return fail(failure, ExitCode::Plugin,
                     "plug-in " + pluginName() + " failed to process frame " + std::to_string(frames) +
                         (said.empty() ? std::string() : ": " + said));

@@ -51,7 +51,9 @@ class RenderSession {
 
   private:
     std::string pluginName() const;
-    std::string lastLogLine() const;
+    // The plug-in's log lines since startCall, joined into one text.
+    void startCall();
+    std::string callLog() const;
     void checkGlState(const char* after);
 
     platform::HeadlessGlContext context;

@@ -47,8 +47,8 @@ bool parseRate(const std::string& text, Rational& rate) {
     return true;
 }
 
-extern "C" void onInterrupt(int) {
-    requestStop();
+extern "C" void onStopSignal(int signal) {
+    requestStop(signal);
 }
 
 using Handler = std::function<bool(Options&, const std::string&, Failure&)>;
@@ -178,7 +178,8 @@ void printHelp() {
         "  3  the input cannot be opened, read or decoded\n"
         "  4  the output cannot be written (nothing is left behind)\n"
         "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
-        "130  interrupted with Ctrl-C (nothing is left behind)\n\n"
+        "130  interrupted with Ctrl-C (nothing is left behind)\n"
+        "143  stopped with SIGTERM (nothing is left behind)\n\n"
         "examples:\n"
         "  qorfx-render -o out/demo.mp4 --sheet out/demo-sheet.png\n"
         "  qorfx-render clip.mp4 -o moshed.mp4 --set \"Block Size=0.6\" --press \"Keyframe Now@2.5\"\n"
@@ -249,10 +250,11 @@ int run(int argc, char** argv) {
     }
     if (options.help) {
         printHelp();
-        return 0;
+        return console.finishStandardOutput() ? 0 : static_cast<int>(ExitCode::Output);
     }
     captureLibraryLog();
-    std::signal(SIGINT, &onInterrupt);
+    std::signal(SIGINT, &onStopSignal);
+    std::signal(SIGTERM, &onStopSignal);
     const ExitCode code = options.list ? runList(options, console) : runRender(options, console);
     return static_cast<int>(code);
 }
