@@ -55,6 +55,8 @@ void makeInputs(const std::string& work) {
             "long.mkv"});
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "40", "-c:v", "mjpeg",
             "-movflags", "+faststart", "frames.mp4"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "40", "-c:v", "libx264", "-g",
+            "10", "small.mkv"});
     const auto cut = [&](const std::string& from, const std::string& to, size_t length) {
         writeFile((fs::path(work) / to).string(),
                   readFile((fs::path(work) / from).string()).substr(0, length));
@@ -66,6 +68,11 @@ void makeInputs(const std::string& work) {
     ASSERT_TRUE(packetOffsets(work, (fs::path(work) / "frames.mp4").string(), offsets, error)) << error;
     ASSERT_EQ(offsets.size(), 40u);
     cut("frames.mp4", "short.mp4", static_cast<size_t>(offsets[21]));
+    // Cut inside the header of the fifth block: the file is so small that probing reads all of it,
+    // and the demuxer's complaint comes then, not while frames are read.
+    ASSERT_TRUE(packetOffsets(work, (fs::path(work) / "small.mkv").string(), offsets, error)) << error;
+    ASSERT_EQ(offsets.size(), 40u);
+    cut("small.mkv", "small-cut.mkv", static_cast<size_t>(offsets[4] - 4));
     damageMiddle((fs::path(work) / "noise.mkv").string(), 600);
     writeFile((fs::path(work) / "seq003.png").string(), "not a picture\n");
     writeFile((fs::path(work) / "notes.mp4").string(), "just some text, not a video\n");
@@ -73,6 +80,7 @@ void makeInputs(const std::string& work) {
     fs::create_directories(fs::path(work) / "folder.mp4");
     fs::create_directories(fs::path(work) / "out");
     writeFile((fs::path(work) / "out" / "exists.mp4").string(), "keep me");
+    writeFile((fs::path(work) / "out" / "g002.png").string(), "keep me");
 }
 
 struct FailureCase {
@@ -120,6 +128,10 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
          {"{w}/short.mp4", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
          3,
          {"cannot read '{w}/short.mp4' after 21 of 40 frames: the file is cut short"}},
+        {"small Matroska cut off early, between two frames",
+         {"{w}/small-cut.mkv", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
+         3,
+         {"cannot read '{w}/small-cut.mkv' after "}},
         {"video damaged in the middle",
          {"{w}/noise.mkv", "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_COPY},
          3,
@@ -162,6 +174,34 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
          {clip, "-o", "{w}/out/exists.mp4"},
          4,
          {"cannot write '{w}/out/exists.mp4': it exists already (use -y to overwrite it)"}},
+        {"existing later picture of a PNG sequence without -y",
+         {clip, "-o", "{w}/out/g%03d.png", "--plugin", QORFX_STUB_COPY},
+         4,
+         {"cannot write '{w}/out/g002.png': it exists already (use -y to overwrite it)"}},
+        {"contact sheet that cannot be written, after the video is done",
+         {clip, "-o", "{w}/out/x.mp4", "--sheet", "/proc/sheet.png", "--plugin", QORFX_STUB_COPY},
+         4,
+         {"cannot write '/proc/sheet.png'"}},
+        {"contact sheet naming the output by another path",
+         {clip, "-o", "{w}/out/x.png", "--sheet", "{w}/out/../out/./x.png", "--plugin", QORFX_STUB_COPY},
+         2,
+         {"--sheet '{w}/out/../out/./x.png' and -o '{w}/out/x.png' name the same file"}},
+        {"file parameter given a number",
+         {clip, "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_HOST_CHECK, "--set", "File=1"},
+         2,
+         {"--set 'File=1': text and file parameters are not supported"}},
+        {"unknown parameter with --list",
+         {"--list", "--set", "Bogus=1"},
+         2,
+         {"--set 'Bogus=1': unknown parameter 'Bogus'"}},
+        {"SIGTERM while rendering",
+         {clip, "-o", "{w}/out/f%03d.png", "--plugin", QORFX_STUB_HOST_CHECK, "--set", "Signal=15"},
+         143,
+         {"qorfx-render: terminated after 3 frames; nothing was written"}},
+        {"SIGINT while rendering",
+         {clip, "-o", "{w}/out/f%03d.png", "--plugin", QORFX_STUB_HOST_CHECK, "--set", "Signal=2"},
+         130,
+         {"qorfx-render: interrupted after 3 frames; nothing was written"}},
         {"contact sheet not a PNG",
          {clip, "-o", "{w}/out/x.mp4", "--sheet", "{w}/out/sheet.jpg"},
          2,
@@ -182,11 +222,18 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
          {clip, "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_OLD_API},
          5,
          {"plug-in 'Stub' speaks FFGL 1, not 2.x"}},
-        {"plug-in that fails to instantiate",
+        {"plug-in that fails to initialise",
+         {clip, "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_FAIL_INITIALISE},
+         5,
+         {"failed to initialise"}},
+        {"plug-in that fails to instantiate, logging several lines",
          {clip, "-o", "{w}/out/x.mp4", "--plugin", QORFX_STUB_FAIL_INSTANTIATE},
          5,
-         {"plug-in: stub: cannot build its shaders\n",
-          "qorfx-render: plug-in 'Stub' failed to instantiate at 64x48: stub: cannot build its shaders"}},
+         {"plug-in: stub: cannot build its shaders\nplug-in: stub: 0:3: syntax error\nplug-in: stub: GL init "
+          "failed\n",
+          "qorfx-render: plug-in 'Stub' failed to instantiate at 64x48: stub: cannot build its shaders; "
+          "stub: 0:3: "
+          "syntax error; stub: GL init failed\n"}},
         {"plug-in that fails on a frame, into a PNG sequence",
          {clip, "-o", "{w}/out/f%03d.png", "--plugin", QORFX_STUB_FAIL_PROCESS},
          5,
@@ -214,6 +261,7 @@ TEST(RenderToolFailure, EachBadInputGivesOneClearErrorAndLeavesNothingBehind) {
             ++errorLines;
         }
         EXPECT_EQ(errorLines, 1u) << "one error line";
+        ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.back(), '\n');
         EXPECT_TRUE(run.out.empty()) << "stdout: " << run.out;
         EXPECT_TRUE(snapshot(out) == before) << "the output folder changed";
@@ -239,6 +287,30 @@ TEST(RenderToolFailure, ExistingOutputIsReplacedOnlyWithYes) {
     EXPECT_EQ(shape.frames, 3);
     EXPECT_EQ(folderListing(work), (std::vector<std::string>{"clip.mp4", "out.mp4"}))
         << "no temporary file left";
+}
+
+struct FullOutputCase {
+    std::vector<std::string> args;
+};
+
+// What --help and --list print is their whole job: when it cannot be written, they fail.
+TEST(RenderToolFailure, FullStandardOutputIsAnError) {
+    const std::string work = freshWorkFolder();
+    const std::vector<FullOutputCase> cases = {
+        {{"--help"}},
+        {{"--list"}},
+        {{"--list", "--plugin", QORFX_STUB_HOST_CHECK}},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runRenderWithStdout(work, c.args, "/dev/full");
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += " " + a;
+        }
+        SCOPED_TRACE("qorfx-render" + shown + " >/dev/full\nstderr:\n" + run.err);
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_NE(run.err.find("qorfx-render: cannot write to standard output"), std::string::npos);
+    }
 }
 
 } // namespace qorfx::test

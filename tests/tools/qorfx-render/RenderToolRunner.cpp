@@ -39,8 +39,8 @@ int exitCodeOf(int status) {
 }
 
 ToolRun runCommand(const std::string& folder, const std::string& program,
-                   const std::vector<std::string>& args) {
-    const std::string outPath = (fs::path(folder) / ".stdout").string();
+                   const std::vector<std::string>& args, const std::string& stdoutPath = {}) {
+    const std::string outPath = stdoutPath.empty() ? (fs::path(folder) / ".stdout").string() : stdoutPath;
     const std::string errPath = (fs::path(folder) / ".stderr").string();
     std::string command = shellQuoted(program);
     for (const auto& arg : args) {
@@ -49,9 +49,11 @@ ToolRun runCommand(const std::string& folder, const std::string& program,
     command += " >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
     ToolRun run;
     run.exitCode = exitCodeOf(std::system(command.c_str()));
-    run.out = readFile(outPath);
     run.err = readFile(errPath);
-    fs::remove(outPath);
+    if (stdoutPath.empty()) {
+        run.out = readFile(outPath);
+        fs::remove(outPath);
+    }
     fs::remove(errPath);
     return run;
 }
@@ -69,6 +71,23 @@ std::string freshWorkFolder() {
 
 ToolRun runRender(const std::string& folder, const std::vector<std::string>& args) {
     return runCommand(folder, QORFX_RENDER, args);
+}
+
+ToolRun runRenderWithStdout(const std::string& folder, const std::vector<std::string>& args,
+                            const std::string& stdoutPath) {
+    return runCommand(folder, QORFX_RENDER, args, stdoutPath);
+}
+
+std::vector<std::string> loggedCalls(const std::string& err) {
+    std::vector<std::string> calls;
+    std::istringstream in(err);
+    const std::string prefix = "plug-in: call ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            calls.push_back(line.substr(prefix.size()));
+        }
+    }
+    return calls;
 }
 
 bool runFfmpeg(const std::string& folder, const std::vector<std::string>& args, std::string& error) {

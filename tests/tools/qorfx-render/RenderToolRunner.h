@@ -19,6 +19,12 @@ std::string freshWorkFolder();
 
 // Runs qorfx-render with `args`; stdout and stderr are captured through files in `folder`.
 ToolRun runRender(const std::string& folder, const std::vector<std::string>& args);
+// The same with stdout going to `stdoutPath` instead (e.g. "/dev/full").
+ToolRun runRenderWithStdout(const std::string& folder, const std::vector<std::string>& args,
+                            const std::string& stdoutPath);
+
+// The calls a stub plug-in that logs them made, in order: "34", "10 5", "38 120.000 0.250000".
+std::vector<std::string> loggedCalls(const std::string& err);
 
 // Runs ffmpeg (quiet, overwriting) or ffprobe; false with the command's stderr in `error`.
 bool runFfmpeg(const std::string& folder, const std::vector<std::string>& args, std::string& error);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -100,6 +101,8 @@ struct ShapeCase {
     std::string output; // inside out/
     std::vector<std::string> extra;
     int frames, width, height;
+    // When given, the file made above is copied into `input` without re-encoding, read with these options.
+    std::vector<std::string> remake = {};
 };
 
 TEST(RenderTool, KeepsFrameCountAndSize) {
@@ -178,6 +181,15 @@ TEST(RenderTool, KeepsFrameCountAndSize) {
          3,
          64,
          48},
+        {"MP4 whose edit list hides its first 13 frames",
+         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "40", "-g", "20", "src.mp4"},
+         "trimmed.mp4",
+         "out.mp4",
+         {},
+         27,
+         64,
+         48,
+         {"-ss", "1.3"}},
     };
     const std::string work = freshWorkFolder();
     for (const auto& c : cases) {
@@ -188,6 +200,12 @@ TEST(RenderTool, KeepsFrameCountAndSize) {
         std::vector<std::string> make = c.makeInput;
         make.back() = (fs::path(work) / make.back()).string();
         ASSERT_TRUE(runFfmpeg(work, make, error)) << c.name << ": " << error;
+        if (!c.remake.empty()) {
+            std::vector<std::string> remake = c.remake;
+            remake.insert(remake.end(),
+                          {"-i", make.back(), "-c", "copy", (fs::path(work) / c.input).string()});
+            ASSERT_TRUE(runFfmpeg(work, remake, error)) << c.name << ": " << error;
+        }
 
         const std::string output = (fs::path(out) / c.output).string();
         std::vector<std::string> args = {(fs::path(work) / c.input).string(), "-o", output, "--fast"};
@@ -369,15 +387,15 @@ TEST(RenderTool, ListShowsTheParametersAsAHostDoes) {
     EXPECT_NE(run.out.find("Qor FX Datamosh (QrDm), FFGL 2.1 effect, version 1.0"), std::string::npos)
         << run.out;
     const std::vector<ListedParameter> expected = {
-        {"0  Mosh              standard  0.75     75 %", "[Look]"},
-        {"1  Keyframe Every    standard  0.35     3.8 s", "[Look]"},
-        {"2  Beat Keyframe     boolean   0        0.00", "[Look]"},
-        {"3  Keyframe Now      event     0        0.00", "[Look]"},
-        {"4  Block Size        standard  0.35     22 px", "[Look]"},
-        {"5  Glitch Blocks     standard  0.3      30 %", "[Look]"},
-        {"6  Motion Boost      standard  0.4      1.8x", "[Look]"},
-        {"7  Scanlines         standard  0.35     35 %", "[Look]"},
-        {"8  Mix               standard  1        100 %", "[Mix]"},
+        {"0  Mosh              standard    0.75     75 %", "[Look]"},
+        {"1  Keyframe Every    standard    0.35     3.8 s", "[Look]"},
+        {"2  Beat Keyframe     boolean     0        0.00", "[Look]"},
+        {"3  Keyframe Now      event       0        0.00", "[Look]"},
+        {"4  Block Size        standard    0.35     22 px", "[Look]"},
+        {"5  Glitch Blocks     standard    0.3      30 %", "[Look]"},
+        {"6  Motion Boost      standard    0.4      1.8x", "[Look]"},
+        {"7  Scanlines         standard    0.35     35 %", "[Look]"},
+        {"8  Mix               standard    1        100 %", "[Mix]"},
     };
     size_t previous = 0;
     for (const auto& p : expected) {
@@ -431,6 +449,210 @@ TEST(RenderTool, BuiltInClipIsDeterministicWithAHardCut) {
     ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
     EXPECT_GT(shape.width, 2 * 64) << "input and output side by side";
     EXPECT_GT(shape.height, 4 * 36) << "several frames";
+}
+
+// The stub draws premultiplied (40, 20, 0, 80) everywhere but GL's bottom row, which it paints
+// opaque red: the file must show the straight colour (128, 64, 0, 80) with red as its last row.
+// A host that skipped both flips, or both alpha conversions, passes pictures through unchanged
+// and still fails here.
+TEST(RenderTool, PlugInMarksComeOutUprightAndStraight) {
+    const std::string work = freshWorkFolder();
+    const std::vector<std::pair<int, int>> sizes = {{8, 6}, {33, 17}};
+    for (const auto& [width, height] : sizes) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE("output " + size);
+        const std::string out = (fs::path(work) / size).string();
+        fs::create_directories(out);
+        const ToolRun run = runRender(work, {"-o", (fs::path(out) / "f%d.png").string(), "--frames", "2",
+                                             "--size", size, "--fast", "--plugin", QORFX_STUB_HOST_CHECK});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<Rgba> output;
+        std::string error;
+        ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%d.png").string(), width, height, output, error))
+            << error;
+        ASSERT_EQ(output.size(), 2u);
+        Rgba expected{width, height, {}};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool bottom = y == height - 1;
+                expected.pixels.insert(
+                    expected.pixels.end(),
+                    {uint8_t(bottom ? 255 : 128), uint8_t(bottom ? 0 : 64), 0, uint8_t(bottom ? 255 : 80)});
+            }
+        }
+        for (size_t f = 0; f < output.size(); ++f) {
+            EXPECT_TRUE(output[f].pixels == expected.pixels)
+                << "frame " << f << ": " << firstDifference(expected, output[f]);
+        }
+    }
+}
+
+struct CallOrderCase {
+    const char* name;
+    const char* plugin;
+    int exitCode;
+    bool setTime; // whether set time (20) goes with every frame
+};
+
+// The order real hosts use: initialise, info, extended info, the four capabilities, then the
+// parameters one by one (name, type, default, range, group, and an option's elements); set time
+// only to a plug-in that takes it; de-initialise only what initialised.
+TEST(RenderTool, HostCallsThePlugInInTheOrderHostsUse) {
+    const std::string work = freshWorkFolder();
+    std::vector<std::string> load = {"34", "0", "13", "10 5", "10 16", "10 10", "10 11", "4"};
+    for (int i = 0; i < 18; ++i) {
+        const std::string n = std::to_string(i);
+        load.insert(load.end(), {"5 " + n, "15 " + n, "6 " + n, "41 " + n, "50 " + n});
+        if (i == 8) { // the option: two elements
+            load.insert(load.end(), {"31 8", "35 8", "36 8", "35 8", "36 8"});
+        }
+    }
+    load.push_back("18");
+    const std::vector<CallOrderCase> cases = {
+        {"takes set time", QORFX_STUB_HOST_CHECK, 0, true},
+        {"refuses set time", QORFX_STUB_NO_SET_TIME, 0, false},
+        {"fails to initialise", QORFX_STUB_FAIL_INITIALISE, 5, false},
+    };
+    for (const auto& c : cases) {
+        const std::string out = (fs::path(work) / "out").string();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const ToolRun run = runRender(work, {"-o", (fs::path(out) / "f%d.png").string(), "--frames", "2",
+                                             "--size", "8x6", "--fast", "--plugin", c.plugin});
+        const std::vector<std::string> calls = loggedCalls(run.err);
+        SCOPED_TRACE(std::string(c.name) + "\ncalls: " + join(calls) + "\nstderr:\n" + run.err);
+        ASSERT_EQ(run.exitCode, c.exitCode);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(calls, std::vector<std::string>{"34"}) << "nothing after a failed initialise";
+            continue;
+        }
+        ASSERT_GT(calls.size(), load.size());
+        EXPECT_EQ(
+            std::vector<std::string>(calls.begin(), calls.begin() + static_cast<ptrdiff_t>(load.size())),
+            load);
+        std::vector<std::string> frames(calls.begin() + static_cast<ptrdiff_t>(load.size()), calls.end());
+        std::vector<std::string> expected;
+        for (int f = 0; f < 2; ++f) {
+            if (c.setTime) {
+                expected.push_back("20");
+            }
+            expected.push_back("17");
+        }
+        expected.insert(expected.end(), {"19", "2"});
+        EXPECT_EQ(frames, expected);
+    }
+}
+
+// With --bpm every frame carries the tempo and the position in a 4-beat bar at the clip time of
+// that frame (the built-in clip runs at 30 fps).
+TEST(RenderTool, BeatInfoCarriesTheBarPhaseOfClipTime) {
+    const std::string work = freshWorkFolder();
+    for (const double bpm : {120.0, 128.0, 90.5}) {
+        std::ostringstream tempo;
+        tempo << bpm;
+        SCOPED_TRACE("--bpm " + tempo.str());
+        const ToolRun run =
+            runRender(work, {"-o", (fs::path(work) / "out.png").string(), "-y", "--frames", "40", "--size",
+                             "8x6", "--fast", "--bpm", tempo.str(), "--plugin", QORFX_STUB_HOST_CHECK});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::pair<double, double>> beats;
+        for (const auto& call : loggedCalls(run.err)) {
+            std::istringstream in(call);
+            int code = 0;
+            double sent = 0, phase = 0;
+            if (in >> code >> sent >> phase && code == 38) {
+                beats.emplace_back(sent, phase);
+            }
+        }
+        ASSERT_EQ(beats.size(), 40u);
+        for (size_t f = 0; f < beats.size(); ++f) {
+            const double bars = static_cast<double>(f) / 30.0 * bpm / 240.0;
+            const double expected = bars - std::floor(bars);
+            // Near a bar line the phase may come out at either end.
+            const double off = std::abs(beats[f].second - expected);
+            EXPECT_NEAR(beats[f].first, bpm, 1e-3) << "frame " << f;
+            EXPECT_LT(std::min(off, 1.0 - off), 1e-4)
+                << "frame " << f << ": phase " << beats[f].second << ", expected " << expected;
+        }
+    }
+}
+
+// The contact sheet's rows run from the first frame to the last, however many frames there are:
+// the first frame is pure red, the last pure white, the others grey.
+TEST(RenderTool, ContactSheetShowsTheFirstAndLastFrames) {
+    const std::string work = freshWorkFolder();
+    for (const int count : {7, 14, 25}) {
+        SCOPED_TRACE(std::to_string(count) + " frames");
+        const std::string in = (fs::path(work) / ("in" + std::to_string(count))).string();
+        fs::create_directories(in);
+        std::vector<Rgba> clip;
+        for (int f = 0; f < count; ++f) {
+            const uint8_t value = f == count - 1 ? 255 : 90;
+            Rgba p{16, 12, std::vector<uint8_t>(16 * 12 * 4, value)};
+            for (size_t i = 0; i < p.pixels.size(); i += 4) {
+                if (f == 0) {
+                    p.pixels[i + 1] = p.pixels[i + 2] = 0;
+                    p.pixels[i] = 255;
+                }
+                p.pixels[i + 3] = 255;
+            }
+            clip.push_back(std::move(p));
+        }
+        std::string error;
+        ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
+        const std::string sheet = (fs::path(in) / "sheet.png").string();
+        const ToolRun run =
+            runRender(work, {(fs::path(in) / "f%03d.png").string(), "-o", (fs::path(in) / "out.png").string(),
+                             "--sheet", sheet, "--fast", "--plugin", QORFX_STUB_COPY});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        VideoShape shape;
+        ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
+        std::vector<Rgba> pictures;
+        ASSERT_TRUE(readFrames(work, sheet, shape.width, shape.height, pictures, error)) << error;
+        ASSERT_EQ(pictures.size(), 1u);
+        bool red = false, white = false;
+        for (size_t i = 0; i < pictures[0].pixels.size(); i += 4) {
+            const uint8_t* p = pictures[0].pixels.data() + i;
+            red = red || (p[0] == 255 && p[1] == 0 && p[2] == 0);
+            white = white || (p[0] == 255 && p[1] == 255 && p[2] == 255);
+        }
+        EXPECT_TRUE(red) << "the first frame is missing";
+        EXPECT_TRUE(white) << "the last frame is missing";
+    }
+}
+
+struct TypeRow {
+    const char* line; // index, name, type, default and display text as printed
+};
+
+// Every parameter type by the name a host's control has; display text at most 16 characters.
+TEST(RenderTool, ListNamesEveryParameterType) {
+    const std::string work = freshWorkFolder();
+    const ToolRun run = runRender(work, {"--list", "--plugin", QORFX_STUB_HOST_CHECK});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TypeRow> rows = {
+        {" 0  Boolean           boolean     0        shown\n"},
+        {" 1  Event             event       0        shown\n"},
+        {" 2  Red               red         0 "},
+        {" 3  Green             green       0 "},
+        {" 4  Blue              blue        0 "},
+        {" 5  X                 x           0 "},
+        {" 6  Y                 y           0 "},
+        {" 7  Standard          standard    0        sixteen chars ok\n"},
+        {" 8  Option            option      0 "},
+        {" 9  Buffer            buffer      0 "},
+        {"10  Integer           integer     0 "},
+        {"11  File              file "},
+        {"12  Text              text "},
+        {"13  Hue               hue         0 "},
+        {"14  Saturation        saturation  0 "},
+        {"15  Brightness        brightness  0 "},
+        {"16  Alpha             alpha       0 "},
+    };
+    for (const auto& row : rows) {
+        EXPECT_NE(run.out.find(row.line), std::string::npos) << "missing \"" << row.line << "\" in\n"
+                                                             << run.out;
+    }
 }
 
 } // namespace qorfx::test
