@@ -27,8 +27,7 @@ const EffectDescriptor effectDescriptor = {
     "Qor FX Datamosh",
     "qor-fx-datamosh",
     "Real block-motion datamosh: the old picture smears along the live motion, keyframes on time / beat / "
-    "button "
-    "(https://qorfx.app)",
+    "button (https://qorfx.app)",
     0,
     kDatamoshParams,
     static_cast<int32_t>(sizeof kDatamoshParams / sizeof kDatamoshParams[0]),
