@@ -17,7 +17,7 @@ bool createHostContext(platform::HeadlessGlContext& context, std::string& error)
 using PixelsRgba8 = std::vector<uint8_t>;
 
 class HostTexture {
-public:
+  public:
     // Allocates hardwareWidth x hardwareHeight RGBA8, linear filtering, clamped; cleared to 0.
     bool create(uint32_t hardwareWidth, uint32_t hardwareHeight);
     // Writes a width x height picture into the lower-left corner.
@@ -27,14 +27,14 @@ public:
     uint32_t hardwareWidth() const { return hwWidth; }
     uint32_t hardwareHeight() const { return hwHeight; }
 
-private:
+  private:
     uint32_t texture = 0;
     uint32_t hwWidth = 0;
     uint32_t hwHeight = 0;
 };
 
 class HostFramebuffer {
-public:
+  public:
     bool create(uint32_t width, uint32_t height);
     // Binds it and sets the viewport, as a host does before each plug-in call.
     void bind() const;
@@ -44,7 +44,7 @@ public:
     uint32_t width() const { return w; }
     uint32_t height() const { return h; }
 
-private:
+  private:
     uint32_t framebuffer = 0;
     uint32_t colour = 0;
     uint32_t w = 0;

@@ -12,13 +12,18 @@ ffgl::Mixed pointerArg(void* p) {
     return m;
 }
 
-bool succeeded(ffgl::Mixed result) { return result.u32 == ffgl::kSuccess; }
+bool succeeded(ffgl::Mixed result) {
+    return result.u32 == ffgl::kSuccess;
+}
 
 } // namespace
 
-PluginInstance::~PluginInstance() { deinstantiate(); }
+PluginInstance::~PluginInstance() {
+    deinstantiate();
+}
 
-bool PluginInstance::instantiate(const PluginModule& module, uint32_t width, uint32_t height, std::string& error) {
+bool PluginInstance::instantiate(const PluginModule& module, uint32_t width, uint32_t height,
+                                 std::string& error) {
     deinstantiate();
     ffgl::Viewport viewport{0, 0, width, height};
     const ffgl::Mixed result = module.call(ffgl::kInstantiateGL, pointerArg(&viewport));

@@ -18,7 +18,7 @@ struct InputFrame {
 
 // One effect slot: an instance made with instantiate (18) in the current GL context.
 class PluginInstance {
-public:
+  public:
     PluginInstance() = default;
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -40,7 +40,7 @@ public:
     void* id() const { return instance; }
     bool isLive() const { return instance != nullptr; }
 
-private:
+  private:
     const PluginModule* owner = nullptr;
     void* instance = nullptr;
 };

@@ -17,7 +17,9 @@ void hostLogCallback(char* message) {
     }
 }
 
-std::string fixedText(const char* chars, size_t size) { return std::string(chars, strnlen(chars, size)); }
+std::string fixedText(const char* chars, size_t size) {
+    return std::string(chars, strnlen(chars, size));
+}
 
 } // namespace
 
@@ -38,7 +40,9 @@ uint32_t bitsFromFloat(float value) {
     return bits;
 }
 
-PluginModule::~PluginModule() { unload(); }
+PluginModule::~PluginModule() {
+    unload();
+}
 
 bool PluginModule::load(const std::string& path, std::string& error) {
     unload();
@@ -53,7 +57,8 @@ bool PluginModule::load(const std::string& path, std::string& error) {
         library.close();
         return false;
     }
-    if (auto setLogCallback = reinterpret_cast<ffgl::SetLogCallbackFunction>(library.symbol("SetLogCallback"))) {
+    if (auto setLogCallback =
+            reinterpret_cast<ffgl::SetLogCallbackFunction>(library.symbol("SetLogCallback"))) {
         setLogCallback(&hostLogCallback);
     }
     if (callU32(ffgl::kInitialise, 0) != ffgl::kSuccess) {
@@ -115,8 +120,8 @@ bool PluginModule::readIdentity(std::string& error) {
     pluginIdentity.apiMinor = info->apiMinorVersion;
     pluginIdentity.type = info->pluginType;
     if (pluginIdentity.apiMajor != 2) {
-        error = "plug-in '" + pluginIdentity.name + "' speaks FFGL " + std::to_string(pluginIdentity.apiMajor) +
-                ", not 2.x";
+        error = "plug-in '" + pluginIdentity.name + "' speaks FFGL " +
+                std::to_string(pluginIdentity.apiMajor) + ", not 2.x";
         return false;
     }
     result = call(ffgl::kGetExtendedInfo, none);

@@ -53,7 +53,7 @@ void setPluginLogSink(std::function<void(const char*)> sink);
 // hosts use: load, SetLogCallback, initialise (34), info (0), extended info (13), capabilities
 // (10), parameters (4, then per parameter name, type, default and range, group and elements).
 class PluginModule {
-public:
+  public:
     PluginModule() = default;
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
@@ -73,7 +73,7 @@ public:
     int findParameter(const std::string& name) const;
     bool isLoaded() const { return plugMain != nullptr; }
 
-private:
+  private:
     bool readIdentity(std::string& error);
     void readCapabilities();
     void readParameters();

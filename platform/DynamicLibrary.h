@@ -6,7 +6,7 @@
 namespace platform {
 
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -20,7 +20,7 @@ public:
     void* symbol(const char* name) const;
     bool isOpen() const { return handle != nullptr; }
 
-private:
+  private:
     void* handle = nullptr;
 };
 

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle(std::exchange(other.handle, nullptr)) {}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
@@ -16,7 +17,9 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     return *this;
 }
 
-DynamicLibrary::~DynamicLibrary() { close(); }
+DynamicLibrary::~DynamicLibrary() {
+    close();
+}
 
 bool DynamicLibrary::open(const std::string& path, std::string& error) {
     close();
@@ -36,6 +39,8 @@ void DynamicLibrary::close() {
     }
 }
 
-void* DynamicLibrary::symbol(const char* name) const { return handle != nullptr ? dlsym(handle, name) : nullptr; }
+void* DynamicLibrary::symbol(const char* name) const {
+    return handle != nullptr ? dlsym(handle, name) : nullptr;
+}
 
 } // namespace platform

@@ -14,8 +14,8 @@ bool coreEntryPointsPresent() {
            glUniform1f && glUniform2f && glUniform3f && glUniform4f && glUniform1fv && glGenVertexArrays &&
            glBindVertexArray && glDeleteVertexArrays && glGenFramebuffers && glBindFramebuffer &&
            glFramebufferTexture2D && glCheckFramebufferStatus && glDeleteFramebuffers && glActiveTexture &&
-           glBindBuffer && glGenBuffers && glDeleteBuffers && glBufferData && glMapBufferRange && glUnmapBuffer &&
-           glFenceSync && glClientWaitSync && glDeleteSync && glBlendEquation;
+           glBindBuffer && glGenBuffers && glDeleteBuffers && glBufferData && glMapBufferRange &&
+           glUnmapBuffer && glFenceSync && glClientWaitSync && glDeleteSync && glBlendEquation;
 }
 
 } // namespace
@@ -24,7 +24,8 @@ bool loadGlEntryPoints(std::string& error) {
     glewExperimental = GL_TRUE;
     const GLenum result = glewInit();
 #if defined(GLEW_ERROR_NO_GLX_DISPLAY)
-    const bool loaded = result == GLEW_OK || (result == GLEW_ERROR_NO_GLX_DISPLAY && coreEntryPointsPresent());
+    const bool loaded =
+        result == GLEW_OK || (result == GLEW_ERROR_NO_GLX_DISPLAY && coreEntryPointsPresent());
 #else
     const bool loaded = result == GLEW_OK;
 #endif

@@ -7,7 +7,7 @@
 namespace platform {
 
 class HeadlessGlContext {
-public:
+  public:
     HeadlessGlContext() = default;
     HeadlessGlContext(const HeadlessGlContext&) = delete;
     HeadlessGlContext& operator=(const HeadlessGlContext&) = delete;
@@ -19,7 +19,7 @@ public:
     void destroy();
     bool isValid() const { return context != nullptr; }
 
-private:
+  private:
     void* display = nullptr;
     void* context = nullptr;
 };

@@ -17,7 +17,9 @@ std::string eglErrorText(const char* what) {
 
 } // namespace
 
-HeadlessGlContext::~HeadlessGlContext() { destroy(); }
+HeadlessGlContext::~HeadlessGlContext() {
+    destroy();
+}
 
 bool HeadlessGlContext::create(int major, int minor, std::string& error) {
     destroy();

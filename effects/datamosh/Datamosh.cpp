@@ -142,7 +142,7 @@ void Datamosh::motionPass(const FrameContext& ctx, const DatamoshSizes& sizes, b
     bindTexture(GL_TEXTURE1, previous);
     motionProgram.set("uPrev", 1);
     motionProgram.set("uAna", static_cast<float>(sizes.analysisWidth),
-            static_cast<float>(sizes.analysisHeight));
+                      static_cast<float>(sizes.analysisHeight));
     motionProgram.set("uBlk", sizes.blockPitch);
     drawFullScreenTriangle(vao);
 }
@@ -174,8 +174,7 @@ void Datamosh::updatePass(const FrameContext& ctx, const DatamoshSizes& sizes, b
     bindTexture(GL_TEXTURE2, motion.texture.id);
     updateProgram.set("uMV", 2);
     updateProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
-    updateProgram.set("uMVSize", static_cast<float>(sizes.fieldWidth),
-            static_cast<float>(sizes.fieldHeight));
+    updateProgram.set("uMVSize", static_cast<float>(sizes.fieldWidth), static_cast<float>(sizes.fieldHeight));
     updateProgram.set("uKey", key ? 1.0f : 0.0f);
     updateProgram.set("uBleed", 0.25f - 0.25f * param(ctx, kMoshParam));
     updateProgram.set("uGain", 1.0f + 2.0f * param(ctx, kMotionBoostParam));

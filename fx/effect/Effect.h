@@ -7,7 +7,7 @@ namespace fx {
 // What the host adapter knows of an effect. All calls come on the host's GL thread; the destructor
 // frees CPU state only, GL objects are gone by then through releaseGL.
 class Effect {
-public:
+  public:
     virtual ~Effect() = default;
     virtual bool initGL() = 0;
     virtual void releaseGL() = 0;

@@ -15,8 +15,8 @@ struct FrameContext {
     double deltaTime = 0.0; // 0..0.25 s
     int64_t frame = 0;
     float bpm = 120.0f;
-    float barPhase = 0.0f; // 0 <= phase < 1
-    GLuint inputTexture = 0; // premultiplied RGBA, borrowed from the host
+    float barPhase = 0.0f;          // 0 <= phase < 1
+    GLuint inputTexture = 0;        // premultiplied RGBA, borrowed from the host
     float texMax[2] = {1.0f, 1.0f}; // used fraction of the input texture
     GLuint maskTexture = 0;         // red channel 0..1
     bool maskIsPerson = false;

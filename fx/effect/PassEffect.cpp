@@ -86,7 +86,9 @@ void PassEffect::render(const FrameContext& ctx) {
     drawFullScreenTriangle(vao);
 }
 
-bool PassEffect::wantsSubject(const float*) { return true; }
+bool PassEffect::wantsSubject(const float*) {
+    return true;
+}
 
 void PassEffect::reset() {}
 

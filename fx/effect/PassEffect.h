@@ -12,14 +12,14 @@ void uploadEffectUniforms(ShaderProgram& program, const FrameContext& ctx, int p
 // An effect whose picture comes from one fragment shader, the main pass, optionally preceded by
 // passes of its own into private render targets. The main pass blends with the source by "Mix".
 class PassEffect : public Effect {
-public:
+  public:
     bool initGL() override;
     void releaseGL() override;
     void render(const FrameContext& ctx) override;
     bool wantsSubject(const float* params) override;
     void reset() override;
 
-protected:
+  protected:
     explicit PassEffect(const char* body) : effectBody(body) {}
 
     virtual bool initPasses() { return true; }

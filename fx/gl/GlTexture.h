@@ -22,8 +22,8 @@ struct GlTexture {
 
     // (Re)creates the texture; width and height below 1 become 1. A pixel format or type of 0 is
     // derived from the internal format. True when GL reported no error.
-    bool create(int32_t w, int32_t h, GLenum internalFormat, bool linear, bool repeat, const void* pixels = nullptr,
-                GLenum pixelFormat = 0, GLenum pixelType = 0);
+    bool create(int32_t w, int32_t h, GLenum internalFormat, bool linear, bool repeat,
+                const void* pixels = nullptr, GLenum pixelFormat = 0, GLenum pixelType = 0);
     void release();
 };
 

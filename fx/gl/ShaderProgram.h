@@ -14,7 +14,7 @@ GLuint compileShader(GLenum stage, const char* source, const char* label);
 // A linked program with a cache of uniform locations by name. Missing uniforms are cached as -1,
 // so a write to a uniform the compiler removed costs one lookup per build, then nothing.
 class ShaderProgram {
-public:
+  public:
     struct UniformSlot {
         std::string name;
         GLint location;
@@ -41,7 +41,7 @@ public:
 
     GLuint id() const { return program; }
 
-private:
+  private:
     GLuint program = 0;
     std::vector<UniformSlot> cache;
 };

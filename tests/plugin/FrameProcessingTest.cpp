@@ -69,12 +69,16 @@ class RecordingEffect : public fx::Effect {
     GLuint elsewhere = 0;
 };
 
-std::unique_ptr<fx::Effect> createRecordingEffect() { return std::make_unique<RecordingEffect>(); }
+std::unique_ptr<fx::Effect> createRecordingEffect() {
+    return std::make_unique<RecordingEffect>();
+}
 
 const fx::ParamSpec kRows[] = {{"Amount", fx::ParamKind::Float, 0.5f, "Look", nullptr, nullptr}};
 
 int64_t fakeNanoseconds = 0;
-int64_t fakeClock() { return fakeNanoseconds; }
+int64_t fakeClock() {
+    return fakeNanoseconds;
+}
 
 } // namespace
 
@@ -227,9 +231,8 @@ TEST_F(FrameProcessingTest, MixAtOrBelowThresholdBypassesAndResetFollowsOnce) {
         int resetsBefore;
     };
     const Step steps[] = {
-        {1.0f, true, 0},      {0.0021f, true, 0}, {0.002f, false, 0}, {0.0f, false, 0},
-        {0.001f, false, 0},   {0.5f, true, 1},    {0.5f, true, 0},    {0.002f, false, 0},
-        {1.0f, true, 1},
+        {1.0f, true, 0}, {0.0021f, true, 0}, {0.002f, false, 0}, {0.0f, false, 0}, {0.001f, false, 0},
+        {0.5f, true, 1}, {0.5f, true, 0},    {0.002f, false, 0}, {1.0f, true, 1},
     };
     int64_t frame = 0;
     for (const auto& step : steps) {
@@ -308,8 +311,9 @@ TEST_F(FrameProcessingTest, BadFramesFailAndLeaveClockAndCounterAsSpecified) {
         ffgl::ProcessOpenGLRecord frame{row.numInputs, row.inputs == Inputs::NullArray ? nullptr : inputs,
                                         output.fbo()};
         advanceClock(0.5);
-        EXPECT_EQ(plugMain(ffgl::kProcessOpenGL, pointerInput(row.nullFrame ? nullptr : &frame), instance).u32,
-                  ffgl::kFail);
+        EXPECT_EQ(
+            plugMain(ffgl::kProcessOpenGL, pointerInput(row.nullFrame ? nullptr : &frame), instance).u32,
+            ffgl::kFail);
     }
     // The bad frames did not touch the clock: 4 s since the good frame means a restart.
     ASSERT_EQ(process(), ffgl::kSuccess);

@@ -24,13 +24,16 @@ class MaskProbeEffect : public fx::Effect {
     void reset() override {}
 };
 
-std::unique_ptr<fx::Effect> createMaskProbe() { return std::make_unique<MaskProbeEffect>(); }
+std::unique_ptr<fx::Effect> createMaskProbe() {
+    return std::make_unique<MaskProbeEffect>();
+}
 
 } // namespace
 
 namespace fx {
 const EffectDescriptor effectDescriptor = {
-    "TsSm", "Subject Probe", "subject-probe", "records the mask mode", kUsesSubject, nullptr, 0, &createMaskProbe};
+    "TsSm", "Subject Probe", "subject-probe", "records the mask mode", kUsesSubject, nullptr,
+    0,      &createMaskProbe};
 } // namespace fx
 
 namespace {
@@ -56,8 +59,8 @@ TEST_F(SubjectModeTest, PersonValueRoundsToTheModeHalvesAwayFromZero) {
         float person;
         bool maskIsPerson;
     };
-    for (const Row& row : {Row{0.0f, true}, Row{2.4f, true}, Row{2.5f, false}, Row{3.0f, false}, Row{7.0f, false},
-                           Row{-1.0f, true}}) {
+    for (const Row& row : {Row{0.0f, true}, Row{2.4f, true}, Row{2.5f, false}, Row{3.0f, false},
+                           Row{7.0f, false}, Row{-1.0f, true}}) {
         SCOPED_TRACE("Person " + std::to_string(row.person));
         ffgl::SetParameterRecord set{};
         set.index = kPersonIndex;

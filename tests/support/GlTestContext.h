@@ -14,7 +14,7 @@ namespace qorfx::test {
 // Fixture base: the context is current and GL entry points are loaded before each test; the GL
 // error queue is empty at the start of each test.
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     void SetUp() override;
 };

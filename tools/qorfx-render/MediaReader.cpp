@@ -238,8 +238,8 @@ bool MediaReader::convert(const AVFrame& picture, Frame& frame, Failure& failure
     return true;
 }
 
-bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_ptr<FrameSource>& source, bool& still,
-                   Failure& failure) {
+bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_ptr<FrameSource>& source,
+                   bool& still, Failure& failure) {
     auto reader = std::make_unique<MediaReader>();
     if (!reader->open(path, pictureRate, failure)) {
         return false;

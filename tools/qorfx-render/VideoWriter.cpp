@@ -224,7 +224,7 @@ void VideoWriter::abandon() {
 namespace {
 
 class FfmpegVideoOutput : public VideoOutput {
-public:
+  public:
     bool write(const Picture& picture, Failure& failure) override { return writer.write(picture, failure); }
     bool finish(Failure& failure) override { return writer.finish(failure); }
     bool commit(Failure& failure) override { return writer.commit(failure); }

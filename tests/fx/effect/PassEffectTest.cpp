@@ -12,7 +12,8 @@
 #include <vector>
 
 namespace fx {
-const EffectDescriptor effectDescriptor = {"TsFx", "Probe FX", "probe-fx", "test effect", 0, nullptr, 3, nullptr};
+const EffectDescriptor effectDescriptor = {"TsFx", "Probe FX", "probe-fx", "test effect",
+                                           0,      nullptr,    3,          nullptr};
 } // namespace fx
 
 namespace {
@@ -41,14 +42,14 @@ vec4 effect(vec2 uv) {
 const char kConstantBody[] = "\nvec4 effect(vec2 uv) { return vec4(0.25, 0.5, 0.75, 1.0); }\n";
 
 class ProbeEffect : public fx::PassEffect {
-public:
+  public:
     explicit ProbeEffect(const char* body) : PassEffect(body) {}
     fx::ShaderProgram& program() { return mainProgram; }
     GLuint vertexArray() const { return vao; }
 };
 
 class PassEffectTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         target = qorfx::test::makeTestTarget(kProbeColumns, 1);
