@@ -51,12 +51,17 @@ std::vector<float> readPixelsFloat(GLuint fbo, int width, int height) {
 }
 
 GLuint makeTextureRgba8(int width, int height, const std::vector<Rgba8>& pixels) {
+    return makeTexture(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                       pixels.empty() ? nullptr : pixels.data());
+}
+
+GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum format, GLenum type,
+                   const void* pixels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.empty() ? nullptr : pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -30,6 +30,9 @@ std::vector<float> readPixelsFloat(GLuint fbo, int width, int height);
 
 // A texture made by the test (not by the code under test), RGBA8, nearest, clamp; bottom row first.
 GLuint makeTextureRgba8(int width, int height, const std::vector<Rgba8>& pixels);
+// The same for any layout: nearest, clamped, rows packed tightly.
+GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum format, GLenum type,
+                   const void* pixels);
 void deleteTexture(GLuint texture);
 
 // A test-owned framebuffer with an RGBA32F or RGBA8 colour texture.
