@@ -5,10 +5,10 @@
 
 #include "ffgl/FFGLPlugin.h"
 #include "fx/effect/Effect.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "fx/gl/GlTexture.h"
 #include "fx/gl/ShaderProgram.h"
 #include "fx/subject/Subject.h"
-#include "plugin/EffectDescriptor.h"
 #include "plugin/FrameClock.h"
 #include "plugin/ParamTable.h"
 

@@ -1,10 +1,10 @@
 // Per-frame processing of the instance.
 #include "plugin/FxPlugin.h"
 
+#include "fx/core/LogChannel.h"
 #include "fx/gl/GlState.h"
 #include "fx/gl/VertexArray.h"
 #include "plugin/FrameClock.h"
-#include "plugin/LogChannel.h"
 
 #include <algorithm>
 #include <cmath>

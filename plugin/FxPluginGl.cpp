@@ -1,12 +1,12 @@
 // The instance's GL lifecycle: its own objects first, then the effect's and the analyser's.
 #include "plugin/FxPlugin.h"
 
+#include "fx/core/LogChannel.h"
 #include "fx/gl/GlState.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
 #include "plugin/CopyPass.h"
-#include "plugin/LogChannel.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // This module's effect: the datamosh.
 #include "effects/datamosh/Datamosh.h"
-#include "plugin/EffectDescriptor.h"
+#include "fx/effect/EffectDescriptor.h"
 
 namespace fx {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ffgl/FFGLPluginManager.h"
-#include "plugin/EffectDescriptor.h"
+#include "fx/effect/EffectDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The module's identity, registered when the module loads, from its effect descriptor.
 #include "ffgl/FFGLPluginInfo.h"
-#include "plugin/EffectDescriptor.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "plugin/FxPlugin.h"
 
 namespace fx {

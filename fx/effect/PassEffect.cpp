@@ -1,9 +1,9 @@
 #include "fx/effect/PassEffect.h"
 
+#include "fx/effect/EffectDescriptor.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
-#include "plugin/EffectDescriptor.h"
 
 #include <algorithm>
 

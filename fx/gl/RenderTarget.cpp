@@ -1,6 +1,6 @@
 #include "fx/gl/RenderTarget.h"
 
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "fx/gl/ShaderProgram.h"
 
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 #include <utility>
 

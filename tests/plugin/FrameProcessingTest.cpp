@@ -2,8 +2,8 @@
 // effect and a clock the test sets, on a real GL context.
 #include "ffgl/PlugMain.h"
 #include "fx/effect/Effect.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "host/HostGl.h"
-#include "plugin/EffectDescriptor.h"
 #include "plugin/FrameClock.h"
 #include "tests/support/GlTestContext.h"
 

@@ -2,8 +2,8 @@
 // "Whole Frame" tells the effect that its mask separates a person.
 #include "ffgl/PlugMain.h"
 #include "fx/effect/Effect.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "host/HostGl.h"
-#include "plugin/EffectDescriptor.h"
 #include "tests/support/GlTestContext.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // the host thread (fx::flushLog), so messages raised on it are delivered at once.
 #pragma once
 
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 #include <string>
 #include <vector>
@@ -13,10 +13,10 @@ class LogCapture {
   public:
     LogCapture() {
         fx::flushLog();
-        SetLogCallback(&LogCapture::receive);
+        fx::setLogSink(&LogCapture::receive);
         received().clear();
     }
-    ~LogCapture() { SetLogCallback(nullptr); }
+    ~LogCapture() { fx::setLogSink(nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

@@ -4,10 +4,10 @@
 #include "tools/qorfx-bench/FrameTiming.h"
 
 #include "effects/datamosh/Datamosh.h"
+#include "fx/core/LogChannel.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "fx/effect/SubjectInfo.h"
 #include "fx/gl/GlState.h"
-#include "plugin/EffectDescriptor.h"
-#include "plugin/LogChannel.h"
 
 #include <chrono>
 #include <map>
@@ -86,9 +86,9 @@ std::string timePasses(Size size, const RunSettings& run, PassFigures& figures) 
 
     fx::flushLog();
     initFailure.clear();
-    SetLogCallback(&collectLog);
+    fx::setLogSink(&collectLog);
     const bool ready = effect.initGL();
-    SetLogCallback(nullptr);
+    fx::setLogSink(nullptr);
     std::string error;
     if (!ready) {
         error = "the datamosh effect failed to build its programs: " + initFailure;

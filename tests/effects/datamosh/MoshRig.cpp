@@ -1,7 +1,7 @@
 #include "tests/effects/datamosh/MoshRig.h"
 
-#include "plugin/EffectDescriptor.h"
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
+#include "fx/effect/EffectDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,10 @@ Params defaultParams() {
 
 bool MoshRig::init() {
     fx::flushLog();
-    SetLogCallback(&receiveLog);
+    fx::setLogSink(&receiveLog);
     logged().clear();
     const bool ok = effect.initGL();
-    SetLogCallback(nullptr);
+    fx::setLogSink(nullptr);
     if (!ok) {
         std::string reasons;
         for (const std::string& m : logged()) {

@@ -1,9 +1,9 @@
 // The single-pass effect on a real GL context: a probe effect writes the shared uniforms into
 // pixels, one value group per output column, so the upload can be checked value by value.
 #include "fx/effect/PassEffect.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "fx/gl/GlTexture.h"
 #include "fx/gl/VertexArray.h"
-#include "plugin/EffectDescriptor.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/LogCapture.h"
 

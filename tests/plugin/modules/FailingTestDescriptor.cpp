@@ -1,5 +1,5 @@
 // A descriptor whose effect cannot initialise its GL objects.
-#include "plugin/EffectDescriptor.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "tests/plugin/modules/TestEffect.h"
 
 namespace fx {

@@ -1,7 +1,7 @@
 // A descriptor that uses the subject analyser and has one row for each corner of the parameter
 // table: display specs that degrade, cut formats, option texts with empty pieces, defaults that the
 // registration or the value store changes.
-#include "plugin/EffectDescriptor.h"
+#include "fx/effect/EffectDescriptor.h"
 #include "tests/plugin/modules/TestEffect.h"
 
 namespace fx {

@@ -1,6 +1,6 @@
 #include "tests/plugin/modules/TestEffect.h"
 
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 namespace qorfx::test {
 

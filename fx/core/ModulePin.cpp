@@ -1,4 +1,4 @@
-#include "plugin/ModulePin.h"
+#include "fx/core/ModulePin.h"
 
 #include "platform/ModuleAddress.h"
 

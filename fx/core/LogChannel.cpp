@@ -1,4 +1,4 @@
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -13,7 +13,7 @@ namespace fx {
 
 namespace {
 
-std::atomic<ffgl::LogCallback> logCallback{nullptr};
+std::atomic<LogSink> logSink{nullptr};
 // No thread matches until the first flush.
 std::atomic<std::thread::id> hostThread{std::thread::id()};
 std::mutex logMutex;
@@ -21,9 +21,9 @@ std::vector<std::string> logQueue; // guarded by logMutex, oldest first
 std::atomic<bool> logPending{false};
 
 void deliverToHost(char* text) {
-    const ffgl::LogCallback callback = logCallback.load();
-    if (text != nullptr && callback != nullptr) {
-        callback(text);
+    const LogSink sink = logSink.load();
+    if (text != nullptr && sink != nullptr) {
+        sink(text);
     }
 }
 
@@ -74,8 +74,8 @@ void flushLog() {
     }
 }
 
-} // namespace fx
-
-FFGL_EXPORT void SetLogCallback(ffgl::LogCallback callback) {
-    fx::logCallback.store(callback);
+void setLogSink(LogSink sink) {
+    logSink.store(sink);
 }
+
+} // namespace fx

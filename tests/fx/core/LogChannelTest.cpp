@@ -1,6 +1,6 @@
 // The log channel on its own: delivery on the host thread only, the queue for other threads, its
 // limits, and concurrent writers (this test also runs under ThreadSanitizer).
-#include "plugin/LogChannel.h"
+#include "fx/core/LogChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +44,12 @@ template <typename Body> void onWorker(Body body) {
 class LogChannelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetLogCallback(receive);
+        fx::setLogSink(receive);
         fx::flushLog(); // this thread is the host thread; nothing left over from earlier tests
         std::lock_guard<std::mutex> lock(deliveriesMutex);
         deliveries.clear();
     }
-    void TearDown() override { SetLogCallback(nullptr); }
+    void TearDown() override { fx::setLogSink(nullptr); }
 };
 
 using Messages = std::vector<std::string>;
@@ -112,19 +112,19 @@ TEST_F(LogChannelTest, LongMessagesAreCutTo2047Characters) {
 }
 
 TEST_F(LogChannelTest, WithoutCallbackAFlushStillEmptiesTheQueue) {
-    SetLogCallback(nullptr);
+    fx::setLogSink(nullptr);
     onWorker([] { fx::log("lost 1"); });
     fx::flushLog();
-    SetLogCallback(receive);
+    fx::setLogSink(receive);
     fx::flushLog();
     EXPECT_EQ(deliveredMessages(), Messages{});
 }
 
 TEST_F(LogChannelTest, ClearingTheCallbackDropsWhatWasQueued) {
     onWorker([] { fx::log("queued with a callback set"); });
-    SetLogCallback(nullptr);
+    fx::setLogSink(nullptr);
     fx::flushLog();
-    SetLogCallback(receive);
+    fx::setLogSink(receive);
     fx::flushLog();
     EXPECT_EQ(deliveredMessages(), Messages{});
 }
@@ -132,7 +132,7 @@ TEST_F(LogChannelTest, ClearingTheCallbackDropsWhatWasQueued) {
 TEST_F(LogChannelTest, CallbackRunsOutsideTheLock) {
     // A callback whose worker logs and is waited for: it would never finish if delivery held the
     // queue's lock.
-    SetLogCallback([](char* message) {
+    fx::setLogSink([](char* message) {
         receive(message);
         if (std::string(message) == "from the host") {
             onWorker([] { fx::log("from a worker inside the callback"); });

@@ -2,8 +2,6 @@
 // callback only on the host thread (the last one to enter InitGL or ProcessOpenGL).
 #pragma once
 
-#include "ffgl/FfglAbi.h"
-
 namespace fx {
 
 #if defined(__GNUC__)
@@ -12,6 +10,9 @@ namespace fx {
 #define FX_PRINTF_FORMAT(fmt, args)
 #endif
 
+// Receives one finished message; the text is only valid during the call.
+using LogSink = void (*)(char* message);
+
 constexpr int kLogMessageMax = 2047;
 constexpr int kLogQueueMax = 32;
 
@@ -19,7 +20,7 @@ constexpr int kLogQueueMax = 32;
 void log(const char* format, ...) FX_PRINTF_FORMAT(1, 2);
 // Makes the calling thread the host thread and delivers the queued messages, oldest first.
 void flushLog();
+// Where delivered messages go (the host's log function); null drops them.
+void setLogSink(LogSink sink);
 
 } // namespace fx
-
-FFGL_EXPORT void SetLogCallback(ffgl::LogCallback callback);
