@@ -1,19 +1,339 @@
 #include "fx/subject/Subject.h"
 
+#include "fx/core/LogChannel.h"
+#include "fx/core/ModulePin.h"
+#include "fx/gl/VertexArray.h"
+#include "fx/shaders/ShaderAssembly.h"
+#include "fx/shaders/ShaderLibrary.h"
+#include "fx/subject/FaceFinder.h"
+#include "fx/subject/SubjectEasing.h"
+#include "fx/subject/SubjectShaders.h"
+#include "fx/subject/SubjectSizes.h"
+#include "fx/subject/WorkerSeams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <system_error>
+
 namespace fx {
 
-// The analysis itself is not built yet: the analyser presents its initial measurements and owns
-// no GL objects, so there is nothing to create, run or release.
+namespace {
+
+// Room for the largest analysis picture (256x256) and a face crop, RGBA.
+constexpr GLsizeiptr kSlotBytes = 256 * 256 * 4 + kFaceCropSide * kFaceCropSide * 4;
+constexpr GLsizeiptr kFaceCropBytes = kFaceCropSide * kFaceCropSide * 4;
+constexpr double kCaptureInterval = 1.0 / 30.0;
+
+bool buildPass(ShaderProgram& program, const char* body, const char* label) {
+    const std::string fragment = assemblePassSource(body);
+    return program.build(fullScreenVertexSource, fragment.c_str(), label);
+}
+
+} // namespace
+
+Subject::~Subject() {
+    stopWorker();
+}
+
 bool Subject::initGL() {
+    glReady = false;
+    if (!ensureVertexArray(vao) || !buildPass(downProgram, subjectDownPassSource, "subject-down") ||
+        !buildPass(refineProgram, subjectRefinePassSource, "subject-refine") ||
+        !buildPass(alphaProgram, subjectAlphaPassSource, "subject-alpha")) {
+        return false;
+    }
+    const uint8_t white = 255;
+    whiteTexture.create(1, 1, GL_R8, true, false, &white);
+    resultMask.create(256, 144, GL_R8, true, false);
+    for (ReadbackSlot& slot : slots) {
+        glGenBuffers(1, &slot.buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, kSlotBytes, nullptr, GL_STREAM_READ);
+        slot.fence = nullptr;
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glReady = true;
+    lastCaptureTime = -1.0;
     return true;
 }
 
-void Subject::update(GLuint, float, float, int32_t, int32_t, int32_t, float, bool, double, double, GLuint) {}
+void Subject::update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t width, int32_t height,
+                     int32_t personMode, float edgeSoftness, bool wantFace, double time, double deltaTime,
+                     GLuint hostFbo) {
+    if (!glReady) {
+        return;
+    }
+    const PixelSize maskSize = subjectMaskSize(width, height);
+    if (personMode == kPersonWholeFrame) {
+        maskTarget.release();
+        presentedInfo.hasPerson = false;
+        return;
+    }
+    startWorkerIfNeeded();
+    const PixelSize analysisSize = subjectAnalysisSize(width, height);
+    analysisWidth = analysisSize.width;
+    analysisHeight = analysisSize.height;
 
-GLuint Subject::maskTexture() const {
-    return 0;
+    collectReadbacks();
+
+    bool workerIdle;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        workerIdle = !framePending && !workerBusy;
+        aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    }
+    const bool due =
+        lastCaptureTime < 0.0 || time - lastCaptureTime >= kCaptureInterval || time < lastCaptureTime;
+    if (personMode != kPersonInputAlpha && workerIdle && due) {
+        for (ReadbackSlot& slot : slots) {
+            if (slot.fence == nullptr) {
+                const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson;
+                capture(slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
+                break;
+            }
+        }
+    }
+
+    takeOverResult();
+    if (hasResult) {
+        easeSubject(presentedInfo, target, deltaTime);
+    }
+    renderMask(inputTexture, texMaxX, texMaxY, maskSize.width, maskSize.height, personMode, edgeSoftness,
+               hostFbo);
 }
 
-void Subject::releaseGL() {}
+void Subject::startWorkerIfNeeded() {
+    if (worker.joinable()) {
+        return;
+    }
+    pinModuleOnce();
+    try {
+        const auto canStart = subjectWorkerSeams().threadCanStart.load();
+        if (canStart != nullptr && !canStart()) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        worker = std::thread(&Subject::workerMain, this);
+    } catch (const std::exception&) {
+        // Without a worker the analyser still renders its mask; the next frame tries again.
+        log("cannot start analysis thread");
+    }
+}
+
+void Subject::collectReadbacks() {
+    for (ReadbackSlot& slot : slots) {
+        if (slot.fence == nullptr) {
+            continue;
+        }
+        const GLenum state = glClientWaitSync(slot.fence, 0, 0);
+        if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) {
+            continue;
+        }
+        glDeleteSync(slot.fence);
+        slot.fence = nullptr;
+        handOver(slot);
+    }
+}
+
+void Subject::handOver(ReadbackSlot& slot) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (framePending || workerBusy) {
+            return; // the worker is occupied: this read-back is dropped
+        }
+    }
+    const GLsizeiptr length =
+        static_cast<GLsizeiptr>(slot.width) * slot.height * 4 + (slot.hasFaceCrop ? kFaceCropBytes : 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, length, GL_MAP_READ_BIT);
+    if (mapped == nullptr) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pendingPixels.resize(static_cast<size_t>(length));
+        std::memcpy(pendingPixels.data(), mapped, static_cast<size_t>(length));
+        pendingWidth = slot.width;
+        pendingHeight = slot.height;
+        pendingHasFaceCrop = slot.hasFaceCrop;
+        std::memcpy(pendingFaceRegion, slot.faceRegion, sizeof pendingFaceRegion);
+        framePending = true;
+    }
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    wakeup.notify_one();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
+                      double time, GLuint hostFbo) {
+    if (faceCrop && !faceTarget.ensure(kFaceCropSide, kFaceCropSide, GL_RGBA8, true, false)) {
+        return;
+    }
+    if (!analysisTarget.ensure(analysisWidth, analysisHeight, GL_RGBA8, true, false)) {
+        return;
+    }
+    lastCaptureTime = time;
+    glDisable(GL_BLEND);
+    glUseProgram(downProgram.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    downProgram.set("uIn", 0);
+    downProgram.set("uMax", texMaxX, texMaxY);
+
+    // the whole picture into the analysis target
+    analysisTarget.bindForDraw(hostFbo);
+    glViewport(0, 0, analysisWidth, analysisHeight);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    downProgram.set("uRoi", whole);
+    downProgram.set("uStep", 1.0f / static_cast<float>(analysisWidth),
+                    1.0f / static_cast<float>(analysisHeight));
+    drawFullScreenTriangle(vao);
+
+    float region[4];
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::memcpy(region, faceRegion, sizeof region);
+    }
+    // the face region into the crop target
+    if (faceCrop) {
+        faceTarget.bindForDraw(hostFbo);
+        glViewport(0, 0, kFaceCropSide, kFaceCropSide);
+        downProgram.set("uRoi", region);
+        downProgram.set("uStep", region[2] / kFaceCropSide, region[3] / kFaceCropSide);
+        drawFullScreenTriangle(vao);
+    }
+
+    // both read into the slot's buffer, collected on a later frame
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, analysisTarget.fbo);
+    glReadPixels(0, 0, analysisWidth, analysisHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (faceCrop) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, faceTarget.fbo);
+        glReadPixels(0, 0, kFaceCropSide, kFaceCropSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(analysisWidth) * analysisHeight * 4));
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+
+    slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    slot.width = analysisWidth;
+    slot.height = analysisHeight;
+    slot.hasFaceCrop = faceCrop;
+    std::memcpy(slot.faceRegion, region, sizeof region);
+}
+
+void Subject::takeOverResult() {
+    SubjectInfo result;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (resultCount == consumedCount || resultMaskBytes.empty()) {
+            return;
+        }
+        consumedCount = resultCount;
+        if (resultMask.width != resultMaskWidth || resultMask.height != resultMaskHeight) {
+            resultMask.create(resultMaskWidth, resultMaskHeight, GL_R8, true, false);
+        }
+        glBindTexture(GL_TEXTURE_2D, resultMask.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resultMask.width, resultMask.height, GL_RED, GL_UNSIGNED_BYTE,
+                        resultMaskBytes.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        result = published;
+    }
+    takeOverSubjectResult(presentedInfo, result, hasResult);
+    target = result;
+    hasResult = true;
+}
+
+void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int32_t maskWidth,
+                         int32_t maskHeight, int32_t personMode, float edgeSoftness, GLuint hostFbo) {
+    const bool alphaPass = personMode == kPersonInputAlpha ||
+                           (personMode == kPersonAuto && hasResult && presentedInfo.alphaSubject);
+    if (!maskTarget.ensure(maskWidth, maskHeight, GL_R8, true, false)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+        return;
+    }
+    maskTarget.bindForDraw(hostFbo);
+    glViewport(0, 0, maskWidth, maskHeight);
+    glDisable(GL_BLEND);
+    if (alphaPass) {
+        glUseProgram(alphaProgram.id());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, inputTexture);
+        alphaProgram.set("uIn", 0);
+        alphaProgram.set("uMax", texMaxX, texMaxY);
+        drawFullScreenTriangle(vao);
+    } else if (hasResult) {
+        glUseProgram(refineProgram.id());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, resultMask.id);
+        refineProgram.set("uMask", 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, inputTexture);
+        refineProgram.set("uIn", 1);
+        refineProgram.set("uMax", texMaxX, texMaxY);
+        refineProgram.set("uMaskSize", static_cast<float>(resultMask.width),
+                          static_cast<float>(resultMask.height));
+        refineProgram.set("uSoft", edgeSoftness);
+        drawFullScreenTriangle(vao);
+    } else {
+        // no result yet: no person anywhere
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+}
+
+GLuint Subject::maskTexture() const {
+    return maskTarget.texture.id != 0 ? maskTarget.texture.id : whiteTexture.id;
+}
+
+void Subject::stopWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopRequested = true;
+    }
+    wakeup.notify_all();
+    if (worker.joinable()) {
+        worker.join();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    workerBusy = false;
+    stopRequested = false;
+    framePending = false;
+}
+
+void Subject::releaseGL() {
+    stopWorker();
+    for (ReadbackSlot& slot : slots) {
+        if (slot.fence != nullptr) {
+            glDeleteSync(slot.fence);
+            slot.fence = nullptr;
+        }
+        if (slot.buffer != 0) {
+            glDeleteBuffers(1, &slot.buffer);
+            slot.buffer = 0;
+        }
+    }
+    analysisTarget.release();
+    faceTarget.release();
+    maskTarget.release();
+    resultMask.release();
+    whiteTexture.release();
+    downProgram.release();
+    refineProgram.release();
+    alphaProgram.release();
+    releaseVertexArray(vao);
+    glReady = false;
+    hasResult = false;
+}
 
 } // namespace fx

@@ -1,26 +1,115 @@
+// The subject analyser: tells effects where the person in the picture is. On the render thread it
+// reduces the input to a small analysis picture, reads it back through a ring of pixel-pack
+// buffers without stalling, hands it to a worker thread (segmentation, measurements, face), takes
+// over the worker's latest result, eases the presented measurements toward it and renders a mask
+// at output resolution. The render thread never waits for the GPU or the worker: frames are
+// dropped, not queued.
+//
+// Construction makes no GL call and starts no thread; GL objects are made by initGL and deleted
+// only by releaseGL; the destructor stops the worker and touches no GL.
 #pragma once
 
 #include "fx/effect/SubjectInfo.h"
 #include "fx/gl/Gl.h"
+#include "fx/gl/GlTexture.h"
+#include "fx/gl/RenderTarget.h"
+#include "fx/gl/ShaderProgram.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace fx {
 
-// The subject analyser as the host adapter drives it. Construction makes no GL call and starts no
-// thread; until an analysis has run, presented() holds the initial measurements.
+// "Person" elements.
+enum PersonMode : int32_t {
+    kPersonAuto = 0,
+    kPersonAi = 1,
+    kPersonInputAlpha = 2,
+    kPersonWholeFrame = 3,
+};
+
 class Subject {
   public:
+    Subject() = default;
+    ~Subject();
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
     bool initGL();
     void update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t width, int32_t height,
                 int32_t personMode, float edgeSoftness, bool wantFace, double time, double deltaTime,
                 GLuint hostFbo);
+    // The mask of the last update, or a 1x1 white texture when there is none.
     GLuint maskTexture() const;
     const SubjectInfo& presented() const { return presentedInfo; }
     void releaseGL();
+    void stopWorker();
 
   private:
+    // One asynchronous read-back in flight: the analysis picture, then optionally the face crop.
+    struct ReadbackSlot {
+        GLuint buffer = 0;
+        GLsync fence = nullptr; // none = free
+        int32_t width = 0;
+        int32_t height = 0;
+        float faceRegion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        bool hasFaceCrop = false;
+    };
+
+    void startWorkerIfNeeded();
+    void collectReadbacks();
+    void handOver(ReadbackSlot& slot);
+    void capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
+                 double time, GLuint hostFbo);
+    void takeOverResult();
+    void renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int32_t maskWidth, int32_t maskHeight,
+                    int32_t personMode, float edgeSoftness, GLuint hostFbo);
+    void workerMain();
+
+    // Render thread only.
+    ShaderProgram downProgram;
+    ShaderProgram refineProgram;
+    ShaderProgram alphaProgram;
+    GLuint vao = 0;
+    RenderTarget analysisTarget;
+    RenderTarget faceTarget;
+    RenderTarget maskTarget;
+    GlTexture resultMask;
+    GlTexture whiteTexture;
+    ReadbackSlot slots[3];
+    double lastCaptureTime = -1.0;
+    bool glReady = false;
+    int32_t analysisWidth = 256;
+    int32_t analysisHeight = 144;
+    std::thread worker;
+
+    // Shared with the worker, guarded by mutex.
+    std::mutex mutex;
+    std::condition_variable wakeup;
+    bool stopRequested = false;
+    bool framePending = false;
+    bool workerBusy = false;
+    std::vector<uint8_t> pendingPixels;
+    int32_t pendingWidth = 0;
+    int32_t pendingHeight = 0;
+    bool pendingHasFaceCrop = false;
+    float pendingFaceRegion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<uint8_t> resultMaskBytes;
+    int32_t resultMaskWidth = 0;
+    int32_t resultMaskHeight = 0;
+    SubjectInfo published;
+    float faceRegion[4] = {0.35f, 0.55f, 0.3f, 0.3f};
+    uint64_t resultCount = 0;
+    uint64_t consumedCount = 0;
+    float aspect = 16.0f / 9.0f;
+
+    // Render thread only.
+    SubjectInfo target;
     SubjectInfo presentedInfo;
+    bool hasResult = false;
 };
 
 } // namespace fx

@@ -1,0 +1,49 @@
+#include "fx/subject/SegmentationFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fx {
+
+int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input) {
+    constexpr float kByteScale = 1.0f / 255.0f;
+    int32_t transparent = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* row = picture + static_cast<size_t>(height - 1 - r) * width * 4;
+        float* out = input + static_cast<size_t>(r) * width * 3;
+        for (int32_t x = 0; x < width; ++x) {
+            out[x * 3 + 0] = row[x * 4 + 0] * kByteScale;
+            out[x * 3 + 1] = row[x * 4 + 1] * kByteScale;
+            out[x * 3 + 2] = row[x * 4 + 2] * kByteScale;
+            transparent += row[x * 4 + 3] < 128 ? 1 : 0;
+        }
+    }
+    return transparent;
+}
+
+float blendWithPreviousMask(std::vector<float>& mask, const std::vector<float>& previous, bool sameSize) {
+    if (!sameSize || previous.size() != mask.size() || mask.empty()) {
+        return 0.0f;
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const float v = mask[i];
+        const float p = previous[i];
+        mask[i] = p + (0.35f + 0.65f * std::fabs(2.0f * v - 1.0f)) * (v - p);
+        sum += std::fabs(v - p);
+    }
+    return static_cast<float>(sum / static_cast<double>(mask.size()));
+}
+
+void maskToBytes(const std::vector<float>& mask, int32_t width, int32_t height, std::vector<uint8_t>& bytes) {
+    bytes.resize(static_cast<size_t>(width) * height);
+    for (int32_t r = 0; r < height; ++r) {
+        const float* source = mask.data() + static_cast<size_t>(r) * width;
+        uint8_t* destination = bytes.data() + static_cast<size_t>(height - 1 - r) * width;
+        for (int32_t x = 0; x < width; ++x) {
+            destination[x] = static_cast<uint8_t>(std::lround(std::clamp(source[x], 0.0f, 1.0f) * 255.0f));
+        }
+    }
+}
+
+} // namespace fx

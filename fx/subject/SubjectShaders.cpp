@@ -1,0 +1,80 @@
+#include "fx/subject/SubjectShaders.h"
+
+namespace fx {
+
+const char subjectDownPassSource[] = R"GLSL(
+uniform sampler2D uIn;
+uniform vec2 uMax;  // used part of the input texture
+uniform vec4 uRoi;  // source region in picture uv: x0, y0, width, height
+uniform vec2 uStep; // footprint of one output pixel in picture uv
+in vec2 vUV;
+out vec4 fragColor;
+
+void main() {
+    vec2 p = uRoi.xy + vUV * uRoi.zw;
+    // sixteen taps spread evenly over the output pixel's footprint
+    vec4 acc = vec4(0.0);
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            vec2 q = clamp(p + (vec2(float(i), float(j)) - 1.5) * 0.25 * uStep, 0.0, 1.0);
+            acc += texture(uIn, q * uMax);
+        }
+    }
+    acc *= 1.0 / 16.0;
+    // the network wants straight colour
+    vec3 c = acc.a > 0.002 ? acc.rgb / acc.a : vec3(0.0);
+    fragColor = vec4(clamp(c, 0.0, 1.0), acc.a);
+}
+)GLSL";
+
+const char subjectRefinePassSource[] = R"GLSL(
+uniform sampler2D uMask;  // the worker's mask, red 0..1
+uniform sampler2D uIn;
+uniform vec2 uMax;
+uniform vec2 uMaskSize;   // mask texture size in texels
+uniform float uSoft;      // edge softness 0..1
+in vec2 vUV;
+out vec4 fragColor;
+
+void main() {
+    // guide colour as stored (premultiplied)
+    vec3 g = texture(uIn, vUV * uMax).rgb;
+    vec2 mp = vUV * uMaskSize - 0.5;
+    vec2 base = floor(mp);
+    // joint bilateral weights over 4x4 mask texels
+    float acc = 0.0;
+    float wsum = 0.0;
+    for (int j = -1; j <= 2; ++j) {
+        for (int i = -1; i <= 2; ++i) {
+            vec2 cell = base + vec2(float(i), float(j));
+            vec2 c = (cell + 0.5) / uMaskSize;
+            float m = texture(uMask, c).r;
+            vec3 gc = texture(uIn, clamp(c, 0.0, 1.0) * uMax).rgb;
+            vec2 d = cell - mp;
+            float ws = exp(-dot(d, d) * 0.78);
+            vec3 dg = g - gc;
+            float wr = exp(-dot(dg, dg) * 40.0);
+            float w = ws * (wr + 0.02);
+            acc += m * w;
+            wsum += w;
+        }
+    }
+    float m = acc / max(wsum, 0.00001);
+    // edge ramp around 0.5
+    float s = 0.03 + 0.45 * uSoft;
+    fragColor = vec4(smoothstep(0.5 - s, 0.5 + s, m));
+}
+)GLSL";
+
+const char subjectAlphaPassSource[] = R"GLSL(
+uniform sampler2D uIn;
+uniform vec2 uMax;
+in vec2 vUV;
+out vec4 fragColor;
+
+void main() {
+    fragColor = vec4(texture(uIn, vUV * uMax).a);
+}
+)GLSL";
+
+} // namespace fx

@@ -1,0 +1,83 @@
+// The subject analyser's worker thread: takes the frame the render thread handed over, analyses
+// it without holding the lock, and publishes the mask bytes and the record in one locked step.
+#include "fx/core/LogChannel.h"
+#include "fx/subject/FaceFinder.h"
+#include "fx/subject/Subject.h"
+#include "fx/subject/SubjectAnalysis.h"
+#include "fx/subject/WorkerSeams.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace fx {
+
+namespace {
+
+// Shared by every analyser of the process: only the first failed frame is reported.
+std::atomic<bool> frameFailureReported{false};
+
+} // namespace
+
+SubjectWorkerSeams& subjectWorkerSeams() {
+    static SubjectWorkerSeams seams;
+    return seams;
+}
+
+void Subject::workerMain() {
+    // Everything the thread builds (networks, previous mask, buffers) ends with it.
+    std::unique_ptr<SubjectAnalysis> analysis;
+    std::vector<uint8_t> frameBytes;
+    for (;;) {
+        AnalysisFrame frame;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wakeup.wait(lock, [this] { return stopRequested || framePending; });
+            if (stopRequested) {
+                return;
+            }
+            frameBytes.swap(pendingPixels);
+            frame.width = pendingWidth;
+            frame.height = pendingHeight;
+            frame.hasFaceCrop = pendingHasFaceCrop;
+            std::memcpy(frame.faceRegion, pendingFaceRegion, sizeof frame.faceRegion);
+            framePending = false;
+            workerBusy = true;
+        }
+        frame.pixels = frameBytes.data();
+
+        try {
+            if (const auto beforeFrame = subjectWorkerSeams().beforeFrame.load()) {
+                beforeFrame();
+            }
+            if (!analysis) {
+                analysis = std::make_unique<SubjectAnalysis>();
+            }
+            const SubjectInfo info = analysis->analyse(frame);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                resultMaskBytes.swap(analysis->maskBytes());
+                resultMaskWidth = frame.width;
+                resultMaskHeight = frame.height;
+                published = info;
+                ++resultCount;
+                if (info.hasPerson) {
+                    nextFaceRegion(info, aspect, faceRegion);
+                }
+            }
+            if (const auto afterPublish = subjectWorkerSeams().afterPublish.load()) {
+                afterPublish(info);
+            }
+        } catch (...) {
+            // The frame is dropped; the render thread keeps showing the last result.
+            if (!frameFailureReported.exchange(true)) {
+                log("analysis frame skipped (exception)");
+            }
+        }
+
+        std::lock_guard<std::mutex> lock(mutex);
+        workerBusy = false;
+    }
+}
+
+} // namespace fx

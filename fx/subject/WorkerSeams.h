@@ -1,0 +1,23 @@
+// Seams into the subject worker for tests: a thread that cannot start, a slow or failing frame,
+// and a look at what each frame published. All null in a module; set them before the instance
+// that should see them starts its worker.
+#pragma once
+
+#include "fx/effect/SubjectInfo.h"
+
+#include <atomic>
+
+namespace fx {
+
+struct SubjectWorkerSeams {
+    // Asked before each start of a worker thread; false makes the start fail.
+    std::atomic<bool (*)()> threadCanStart{nullptr};
+    // Runs on the worker before each frame's analysis; may sleep, block or throw.
+    std::atomic<void (*)()> beforeFrame{nullptr};
+    // Runs on the worker after each publish, with the record published (lock released).
+    std::atomic<void (*)(const SubjectInfo&)> afterPublish{nullptr};
+};
+
+SubjectWorkerSeams& subjectWorkerSeams();
+
+} // namespace fx
