@@ -15,8 +15,6 @@ namespace {
 
 // "Mix" at or below this passes the input through untouched.
 constexpr float kBypassMix = 0.002f;
-// "Person" element that keeps the whole frame: the mask separates no person.
-constexpr int32_t kPersonModeWholeFrame = 3;
 
 const ffgl::TextureRecord* usableInput(const ffgl::ProcessOpenGLRecord* frame) {
     if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr) {
@@ -78,7 +76,7 @@ uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
                            values[static_cast<size_t>(edgeSoftIndex)],
                            (effectDescriptor.flags & kWantsFace) != 0, ctx.time, ctx.deltaTime, ctx.hostFbo);
             ctx.maskTexture = subject.maskTexture();
-            ctx.maskIsPerson = mode != kPersonModeWholeFrame;
+            ctx.maskIsPerson = mode != kPersonWholeFrame;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, ctx.hostFbo);
         glViewport(0, 0, width, height);

@@ -1,0 +1,104 @@
+// The subject analyser end to end, in this process: the host adapter with a test descriptor that
+// asks for the analyser and faces, an effect that draws the mask it gets into the host's
+// framebuffer and records the measurements, a clock the test drives, and seams into the worker.
+#pragma once
+
+#include "fx/effect/SubjectInfo.h"
+#include "host/HostGl.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace qorfx::test {
+
+// Parameter numbers: the test effect has none of its own.
+constexpr uint32_t kMixParam = 0;
+constexpr uint32_t kPersonParam = 1;
+constexpr uint32_t kEdgeSoftParam = 2;
+
+// What the effect received on its last frame (any instance).
+struct EffectView {
+    fx::SubjectInfo subject;
+    bool maskIsPerson = false;
+    int64_t frames = 0;
+};
+const EffectView& lastEffectView();
+
+// The clock every instance reads; starts far from zero, moves only when told.
+void advanceTestClock(double seconds);
+
+// RGBA8 pictures, top row first as files are.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+Picture flatPicture(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+class SubjectRig {
+  public:
+    // An instance with a width x height viewport and its output framebuffer.
+    SubjectRig(int32_t width, int32_t height);
+    ~SubjectRig();
+    SubjectRig(const SubjectRig&) = delete;
+    SubjectRig& operator=(const SubjectRig&) = delete;
+
+    bool ok() const { return instance != nullptr; }
+    void set(uint32_t index, float value);
+    void setInput(const Picture& picture);
+    // One host frame after `seconds` on the test clock; true when the instance answered success.
+    bool frame(double seconds = 1.0 / 60.0);
+    // Frames 1/30 s apart, a millisecond of real time between them, until done() or the time limit.
+    bool framesUntil(const std::function<bool()>& done, double limitSeconds = 60.0);
+    // The mask the effect drew, red channel, output size, top row first.
+    std::vector<uint8_t> mask() const;
+    // The host's GL de-initialisation and initialisation of this instance.
+    void reinitialiseGl();
+
+    int32_t width() const { return outputWidth; }
+    int32_t height() const { return outputHeight; }
+
+  private:
+    void* instance = nullptr;
+    int32_t outputWidth;
+    int32_t outputHeight;
+    host::HostFramebuffer output;
+    host::HostTexture input;
+    Picture inputPicture;
+};
+
+// Records every result the workers publish.
+class PublishedResults {
+  public:
+    PublishedResults();
+    ~PublishedResults();
+    size_t count();
+    fx::SubjectInfo at(size_t index);
+
+  private:
+    static void record(const fx::SubjectInfo& info);
+};
+
+// Holds each worker at the start of its frames until opened. Opens by itself after a minute so a
+// broken test cannot hang; timedOut() tells.
+class WorkerGate {
+  public:
+    WorkerGate();
+    ~WorkerGate();
+    void open();
+    // Frames that reached the gate so far.
+    int entered();
+    bool timedOut();
+
+  private:
+    static void wait();
+};
+
+// Threads of this process now.
+int threadCount();
+
+} // namespace qorfx::test
