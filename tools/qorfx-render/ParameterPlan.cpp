@@ -28,6 +28,12 @@ std::string formatSeconds(double seconds) {
     return text;
 }
 
+std::string formatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 } // namespace
 
 bool parseNumber(const std::string& text, double& value) {
@@ -103,6 +109,13 @@ bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) 
             return fail(failure, ExitCode::Usage,
                         "--set " + inQuotes(set.text) + ": " + inQuotes(set.value) + " is not a number" +
                             (info.elements.empty() ? "" : " or an element of " + inQuotes(set.name)));
+        }
+        // The plug-in would clamp or ignore it; a mistyped value must not render silently.
+        if (number < info.minimum || number > info.maximum) {
+            return fail(failure, ExitCode::Usage,
+                        "--set " + inQuotes(set.text) + ": " + set.value + " is outside the range of " +
+                            inQuotes(set.name) + ", " + formatNumber(info.minimum) + " to " +
+                            formatNumber(info.maximum));
         }
         set.number = static_cast<float>(number);
     }
