@@ -5,11 +5,18 @@
 #include "tests/fx/subject/SubjectRig.h"
 
 #include <string>
+#include <vector>
 
 namespace qorfx::test {
 
 // RGBA8, top row first; an empty picture and the reason in `error` when the file cannot be read.
 Picture readPng(const std::string& path, std::string& error);
 bool writePng(const std::string& path, const Picture& picture);
+
+// What the segmentation network sees in a picture file, run by qorfx-net (QORFX_NET_TOOL) with
+// the model for that analysis size ("square" 256x256, "wide" 256x144): its output, top row first.
+// Empty when the run fails. `scratch` is a file name for the tensor.
+std::vector<float> networkMask(const std::string& picture, const char* model, int32_t width, int32_t height,
+                               const std::string& scratch);
 
 } // namespace qorfx::test

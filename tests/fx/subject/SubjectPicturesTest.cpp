@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -39,21 +37,6 @@ const Case kCases[] = {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.file;
-}
-
-// qorfx-net's mask of the picture: the network's output, top row first.
-std::vector<float> referenceMask(const std::string& picture, const Case& c) {
-    const std::string out = std::string(QORFX_PICTURE_DIR) + "/" + c.file + ".reference.f32";
-    const std::string command = std::string(QORFX_NET_TOOL) + " --model " + c.model + " --image '" + picture +
-                                "' --out '" + out + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        return {};
-    }
-    std::vector<float> mask(static_cast<size_t>(c.netWidth) * c.netHeight);
-    std::ifstream file(out, std::ios::binary);
-    file.read(reinterpret_cast<char*>(mask.data()),
-              static_cast<std::streamsize>(mask.size() * sizeof(float)));
-    return file ? mask : std::vector<float>{};
 }
 
 bool inside(const float (&box)[4], float x, float y) {
@@ -153,7 +136,8 @@ TEST_P(SubjectPicturesTest, MaskBoxHeadAndFaceLieOnThePerson) {
     const std::vector<uint8_t> mask = rig.mask();
     writePng(std::string(QORFX_PICTURE_DIR) + "/subject-" + c.file, sheet(picture, mask, info));
 
-    const std::vector<float> reference = referenceMask(path, c);
+    const std::vector<float> reference = networkMask(path, c.model, c.netWidth, c.netHeight,
+                                                     std::string(QORFX_PICTURE_DIR) + "/" + c.file + ".f32");
     ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
     int64_t both = 0, either = 0, person = 0, personInBox = 0;
     for (int32_t y = 0; y < picture.height; ++y) {

@@ -2,12 +2,6 @@
 
 #include "ffgl/InstanceRegistry.h"
 #include "ffgl/PlugMain.h"
-#include "fx/effect/Effect.h"
-#include "fx/effect/EffectDescriptor.h"
-#include "fx/gl/ShaderProgram.h"
-#include "fx/gl/VertexArray.h"
-#include "fx/shaders/ShaderAssembly.h"
-#include "fx/shaders/ShaderLibrary.h"
 #include "fx/subject/WorkerSeams.h"
 #include "plugin/FrameClock.h"
 
@@ -20,52 +14,6 @@
 namespace qorfx::test {
 
 namespace {
-
-EffectView effectView;
-
-constexpr char kMaskViewSource[] = R"GLSL(
-uniform sampler2D uMask;
-in vec2 vUV;
-out vec4 fragColor;
-
-void main() {
-    fragColor = vec4(texture(uMask, vUV).r, 0.0, 0.0, 1.0);
-}
-)GLSL";
-
-// Draws the mask it is given and remembers what it was told.
-class MaskViewEffect : public fx::Effect {
-  public:
-    bool initGL() override {
-        const std::string fragment = fx::assemblePassSource(kMaskViewSource);
-        return fx::ensureVertexArray(vao) &&
-               program.build(fx::fullScreenVertexSource, fragment.c_str(), "mask-view");
-    }
-    void releaseGL() override {
-        program.release();
-        fx::releaseVertexArray(vao);
-    }
-    void render(const fx::FrameContext& ctx) override {
-        effectView.subject = *ctx.subject;
-        effectView.maskIsPerson = ctx.maskIsPerson;
-        ++effectView.frames;
-        glUseProgram(program.id());
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, ctx.maskTexture);
-        program.set("uMask", 0);
-        fx::drawFullScreenTriangle(vao);
-    }
-    bool wantsSubject(const float*) override { return true; }
-    void reset() override {}
-
-  private:
-    fx::ShaderProgram program;
-    GLuint vao = 0;
-};
-
-std::unique_ptr<fx::Effect> createMaskView() {
-    return std::make_unique<MaskViewEffect>();
-}
 
 std::atomic<int64_t> clockNanoseconds{2'000'000'000'000};
 
@@ -90,25 +38,6 @@ int gateEntered = 0;
 
 } // namespace
 
-} // namespace qorfx::test
-
-namespace fx {
-const EffectDescriptor effectDescriptor = {"TsSa",
-                                           "Subject Pipeline Test",
-                                           "subject-pipeline-test",
-                                           "draws the subject mask it is given",
-                                           kUsesSubject | kWantsFace,
-                                           nullptr,
-                                           0,
-                                           &qorfx::test::createMaskView};
-} // namespace fx
-
-namespace qorfx::test {
-
-const EffectView& lastEffectView() {
-    return effectView;
-}
-
 void advanceTestClock(double seconds) {
     fx::setClockSource(&testClock);
     clockNanoseconds += static_cast<int64_t>(seconds * 1e9);
@@ -131,7 +60,7 @@ SubjectRig::SubjectRig(int32_t width, int32_t height) : outputWidth(width), outp
     ffgl::Viewport viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
     void* made = plugMain(ffgl::kInstantiateGL, pointerInput(&viewport), nullptr).ptr;
     if ((reinterpret_cast<uintptr_t>(made) & 0xFFFFFFFFu) != 0xFFFFFFFFu && made != nullptr &&
-        output.create(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+        framebuffer.create(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
         instance = made;
     }
 }
@@ -140,7 +69,7 @@ SubjectRig::~SubjectRig() {
     if (instance != nullptr) {
         plugMain(ffgl::kDeinstantiateGL, ffgl::Mixed{}, instance);
     }
-    output.release();
+    framebuffer.release();
     input.release();
 }
 
@@ -173,8 +102,8 @@ bool SubjectRig::frame(double seconds) {
                                 static_cast<uint32_t>(inputPicture.height), input.hardwareWidth(),
                                 input.hardwareHeight(), input.id()};
     ffgl::TextureRecord* inputs[1] = {&texture};
-    ffgl::ProcessOpenGLRecord record{1, inputs, output.fbo()};
-    output.bind();
+    ffgl::ProcessOpenGLRecord record{1, inputs, framebuffer.fbo()};
+    framebuffer.bind();
     return plugMain(ffgl::kProcessOpenGL, pointerInput(&record), instance).u32 == ffgl::kSuccess;
 }
 
@@ -192,14 +121,21 @@ bool SubjectRig::framesUntil(const std::function<bool()>& done, double limitSeco
     return false;
 }
 
-std::vector<uint8_t> SubjectRig::mask() const {
-    const host::PixelsRgba8 pixels = output.read();
-    std::vector<uint8_t> red(static_cast<size_t>(outputWidth) * outputHeight);
+Picture SubjectRig::output() const {
+    const host::PixelsRgba8 pixels = framebuffer.read();
+    Picture picture{outputWidth, outputHeight, std::vector<uint8_t>(pixels.size())};
+    const size_t row = static_cast<size_t>(outputWidth) * 4;
     for (int32_t y = 0; y < outputHeight; ++y) {
-        for (int32_t x = 0; x < outputWidth; ++x) {
-            red[static_cast<size_t>(y) * outputWidth + x] =
-                pixels[(static_cast<size_t>(outputHeight - 1 - y) * outputWidth + x) * 4];
-        }
+        std::memcpy(&picture.rgba[static_cast<size_t>(y) * row], &pixels[(outputHeight - 1 - y) * row], row);
+    }
+    return picture;
+}
+
+std::vector<uint8_t> SubjectRig::mask() const {
+    const Picture picture = output();
+    std::vector<uint8_t> red(picture.rgba.size() / 4);
+    for (size_t i = 0; i < red.size(); ++i) {
+        red[i] = picture.rgba[i * 4];
     }
     return red;
 }

@@ -1,6 +1,6 @@
-// The subject analyser end to end, in this process: the host adapter with a test descriptor that
-// asks for the analyser and faces, an effect that draws the mask it gets into the host's
-// framebuffer and records the measurements, a clock the test drives, and seams into the worker.
+// The subject analyser end to end, in this process: the host adapter with the descriptor linked
+// into the test (the mask-view test effect, which draws the mask it gets and records the
+// measurements, or a module's own), a clock the test drives, and seams into the worker.
 #pragma once
 
 #include "fx/effect/SubjectInfo.h"
@@ -20,7 +20,7 @@ constexpr uint32_t kMixParam = 0;
 constexpr uint32_t kPersonParam = 1;
 constexpr uint32_t kEdgeSoftParam = 2;
 
-// What the effect received on its last frame (any instance).
+// With the mask-view test descriptor: what its effect received on its last frame (any instance).
 struct EffectView {
     fx::SubjectInfo subject;
     bool maskIsPerson = false;
@@ -54,7 +54,9 @@ class SubjectRig {
     bool frame(double seconds = 1.0 / 60.0);
     // Frames 1/30 s apart, a millisecond of real time between them, until done() or the time limit.
     bool framesUntil(const std::function<bool()>& done, double limitSeconds = 60.0);
-    // The mask the effect drew, red channel, output size, top row first.
+    // What the effect drew, RGBA, top row first.
+    Picture output() const;
+    // Its red channel: the mask the mask-view effect drew.
     std::vector<uint8_t> mask() const;
     // The host's GL de-initialisation and initialisation of this instance.
     void reinitialiseGl();
@@ -66,7 +68,7 @@ class SubjectRig {
     void* instance = nullptr;
     int32_t outputWidth;
     int32_t outputHeight;
-    host::HostFramebuffer output;
+    host::HostFramebuffer framebuffer;
     host::HostTexture input;
     Picture inputPicture;
 };
