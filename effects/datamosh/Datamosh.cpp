@@ -35,7 +35,9 @@ bool needsRebuild(const RenderTarget& target, int32_t width, int32_t height, GLe
 
 } // namespace
 
-Datamosh::Datamosh() : PassEffect(datamoshEffectBody) {}
+Datamosh::Datamosh() : PassEffect(datamoshEffectBody()) {}
+
+Datamosh::Datamosh(const char* body) : PassEffect(body) {}
 
 std::unique_ptr<Effect> createDatamosh() {
     return std::make_unique<Datamosh>();

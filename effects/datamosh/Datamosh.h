@@ -18,6 +18,9 @@ class Datamosh : public PassEffect {
     void reset() override;
 
   protected:
+    // For effects built on the datamosh: their own main pass body (see FX_MOSH_COMPOSITE_GLSL).
+    explicit Datamosh(const char* body);
+
     bool initPasses() override;
     void releasePasses() override;
     void prePasses(const FrameContext& ctx) override;

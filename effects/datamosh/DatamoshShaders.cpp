@@ -1,5 +1,7 @@
 #include "effects/datamosh/DatamoshShaders.h"
 
+#include <string>
+
 namespace fx {
 
 const char moshLumaPassSource[] = R"GLSL(
@@ -140,10 +142,10 @@ void main() {
 }
 )GLSL";
 
-const char datamoshEffectBody[] = R"GLSL(
+const char moshCompositeSource[] = R"GLSL(
 uniform sampler2D uMoshTex; // mosh picture, premultiplied, linear
 
-vec4 effect(vec2 uv) {
+vec4 moshComposite(vec2 uv) {
     vec2 px = uv * uRes;
     // sharp live input and the enlarged mosh picture
     vec4 cur = srcPM(uv);
@@ -156,5 +158,14 @@ vec4 effect(vec2 uv) {
     return o;
 }
 )GLSL";
+
+const char* datamoshEffectBody() {
+    static const std::string body = std::string(moshCompositeSource) + R"GLSL(
+vec4 effect(vec2 uv) {
+    return moshComposite(uv);
+}
+)GLSL";
+    return body.c_str();
+}
 
 } // namespace fx

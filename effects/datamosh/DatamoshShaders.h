@@ -16,8 +16,12 @@ extern const char moshMotionPassSource[];
 // moved along the block vectors with some live picture mixed in, or the live picture on a keyframe.
 extern const char moshUpdatePassSource[];
 
-// Main pass body: the sharp input where the mosh picture still matches it, else the mosh picture,
-// with optional vertical stripes.
-extern const char datamoshEffectBody[];
+// The datamosh picture for effect bodies: vec4 moshComposite(vec2 uv) with its sampler uMoshTex.
+// The sharp input where the mosh picture still matches it, else the mosh picture, with optional
+// vertical stripes ("Scanlines", uP[7]).
+extern const char moshCompositeSource[];
+
+// Main pass body of the datamosh: the composite itself.
+const char* datamoshEffectBody();
 
 } // namespace fx

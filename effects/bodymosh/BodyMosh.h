@@ -1,0 +1,24 @@
+#pragma once
+
+#include "effects/datamosh/Datamosh.h"
+
+#include <memory>
+
+namespace fx {
+
+// The datamosh that knows where the person is: the mosh shows only around the person, only on the
+// person, or everywhere, and a found face can stay live. Asks for the subject analyser only while
+// a parameter needs it.
+class BodyMosh : public Datamosh {
+  public:
+    BodyMosh();
+
+    bool wantsSubject(const float* params) override;
+
+  protected:
+    void bindExtra(const FrameContext& ctx, ShaderProgram& program) override;
+};
+
+std::unique_ptr<Effect> createBodyMosh();
+
+} // namespace fx
