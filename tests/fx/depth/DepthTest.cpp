@@ -259,25 +259,28 @@ TEST_F(DepthTest, CapturesAtMostEveryEighthOfASecond) {
         double afterCapture; // host time of the next frame after a capture
         bool captures;
     };
+    start();
+    ASSERT_TRUE(awaitShown(plain, shownDepth(plain.networkOutput, range)));
+    const Picture* pictures[3] = {&plain, &mirroredX, &mirroredY};
+    int shown = 0;
     for (const Row& row : {Row{0.1, false}, Row{0.124, false}, Row{0.125, true}, Row{0.6, true}}) {
         SCOPED_TRACE("next frame " + std::to_string(row.afterCapture) + " s after a capture");
-        depthProbeRecord() = {};
-        range = {};
-        start();
-        ASSERT_TRUE(awaitShown(plain, shownDepth(plain.networkOutput, range)));
-
+        // the two pictures not on show
+        const Picture* next = pictures[(shown + 1) % 3];
+        const Picture* other = pictures[(shown + 2) % 3];
         host.advance(row.afterCapture);
         if (row.captures) {
-            EXPECT_TRUE(awaitShown(mirroredX, shownDepth(mirroredX.networkOutput, range)));
-        } else {
-            host.frame(mirroredX.record);
-            // A second later the mirrored-in-y picture is captured; the first one never was.
-            host.advance(1.0 - row.afterCapture);
-            fx::DepthRange notSmoothedByX = range;
-            const Pixels wrong = shownDepth(mirroredX.networkOutput, notSmoothedByX);
-            EXPECT_TRUE(awaitShown(mirroredY, shownDepth(mirroredY.networkOutput, range), {wrong}));
+            ASSERT_TRUE(awaitShown(*next, shownDepth(next->networkOutput, range)));
+            shown = (shown + 1) % 3;
+            continue;
         }
-        host.stop();
+        host.frame(next->record);
+        // A second after the capture the third picture is captured; the one before never was.
+        host.advance(1.0 - row.afterCapture);
+        fx::DepthRange rangeIfCaptured = range;
+        const Pixels wrong = shownDepth(next->networkOutput, rangeIfCaptured);
+        ASSERT_TRUE(awaitShown(*other, shownDepth(other->networkOutput, range), {wrong}));
+        shown = (shown + 2) % 3;
     }
 }
 
