@@ -34,6 +34,23 @@ std::string formatNumber(float value) {
     return text;
 }
 
+bool isElementValue(const host::ParameterInfo& info, double number) {
+    for (const auto& element : info.elements) {
+        if (static_cast<double>(element.value) == number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string elementList(const host::ParameterInfo& info) {
+    std::string list;
+    for (const auto& element : info.elements) {
+        list += (list.empty() ? "" : ", ") + formatNumber(element.value) + " = " + element.name;
+    }
+    return list;
+}
+
 } // namespace
 
 bool parseNumber(const std::string& text, double& value) {
@@ -111,7 +128,13 @@ bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) 
                             (info.elements.empty() ? "" : " or an element of " + inQuotes(set.name)));
         }
         // The plug-in would clamp or ignore it; a mistyped value must not render silently.
-        if (number < info.minimum || number > info.maximum) {
+        if (!info.elements.empty()) {
+            if (!isElementValue(info, number)) {
+                return fail(failure, ExitCode::Usage,
+                            "--set " + inQuotes(set.text) + ": " + set.value + " is not an element of " +
+                                inQuotes(set.name) + " (" + elementList(info) + ")");
+            }
+        } else if (number < info.minimum || number > info.maximum) {
             return fail(failure, ExitCode::Usage,
                         "--set " + inQuotes(set.text) + ": " + set.value + " is outside the range of " +
                             inQuotes(set.name) + ", " + formatNumber(info.minimum) + " to " +
