@@ -14,14 +14,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
-// Mesa's software rasteriser is not instrumented: its threads synchronise in ways ThreadSanitizer
-// cannot see (a fence's mutex destroyed after a rasteriser thread used it), so what its library
-// calls is left out. Our own accesses are still checked.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-    return "called_from_lib:swrast_dri.so\ncalled_from_lib:libgallium\n";
-}
-#endif
 
 namespace {
 
