@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the main job: qorfx-render puts the plug-in over its
-# built-in clip and writes a video and a contact sheet under out/.
+# Installs what is needed, builds, and runs the main job: qorfx-render puts the datamosh over its
+# built-in clip, and the body mosh over a real clip with people (Megamind.avi from Debian's
+# opencv-doc examples, fetched into build/media), each to a video and a contact sheet under out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target qorfx-render
+cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh
+./scripts/fetch-media.sh build/media
+render=./build/default/tools/qorfx-render/qorfx-render
 mkdir -p out
-./build/default/tools/qorfx-render/qorfx-render -y -o out/demo.mp4 --sheet out/demo-sheet.png
+$render -y -o out/demo.mp4 --sheet out/demo-sheet.png
+$render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so -y -o out/body-mosh.mp4 \
+    --sheet out/body-mosh-sheet.png
 echo
-echo "Video:         $PWD/out/demo.mp4"
-echo "Contact sheet: $PWD/out/demo-sheet.png (input left, output right)"
+echo "Datamosh:  $PWD/out/demo.mp4, contact sheet $PWD/out/demo-sheet.png (input left, output right)"
+echo "Body Mosh: $PWD/out/body-mosh.mp4, contact sheet $PWD/out/body-mosh-sheet.png"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows x64 module and packs out/QorFxDatamosh-win64.zip: the DLL (stripped) and an
-# install note. The DLL's export and import tables are checked before it is packed.
+# Builds the Windows x64 modules and packs out/QorFxDatamosh-win64.zip: both DLLs (stripped) and an
+# install note. Each DLL's export and import tables are checked before it is packed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,33 +10,37 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -f build/deps/gl
     exit 1
 fi
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target QorFxDatamosh
+modules=(QorFxDatamosh QorFxBodyMosh)
+cmake --build --preset windows --target "${modules[@]}"
 
 staging=build/windows/package/QorFxDatamosh-win64
 rm -rf "$staging"
 mkdir -p "$staging" out
-x86_64-w64-mingw32-strip -o "$staging/QorFxDatamosh.dll" build/windows/plugin/QorFxDatamosh.dll
-cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DIMAGE="$staging/QorFxDatamosh.dll" -DEXPORTS=plugMain,SetLogCallback \
-    -P tests/windows/CheckPeImage.cmake
+for module in "${modules[@]}"; do
+    x86_64-w64-mingw32-strip -o "$staging/$module.dll" "build/windows/plugin/$module.dll"
+    cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DIMAGE="$staging/$module.dll" -DEXPORTS=plugMain,SetLogCallback \
+        -P tests/windows/CheckPeImage.cmake
+done
 
 # CRLF line ends: the note is read on Windows.
 sed 's/$/\r/' >"$staging/INSTALL.txt" <<'NOTE'
-Qor FX Datamosh for Windows (64-bit)
-====================================
+Qor FX Datamosh and Qor FX Body Mosh for Windows (64-bit)
+=========================================================
 
-A datamosh video effect for hosts that load FreeFrame GL 2.x (FFGL) plug-ins: the old picture
+Two datamosh video effects for hosts that load FreeFrame GL 2.x (FFGL) plug-ins: the old picture
 smears along the live motion until a keyframe (on a timer, on the bar, or on a button) brings
-the live picture back.
+the live picture back. Qor FX Body Mosh also finds the person in the picture and moshes only
+around them, or only them.
 
 Install
 -------
 1. Close the host.
-2. Copy QorFxDatamosh.dll into the host's FFGL plug-in folder:
+2. Copy QorFxDatamosh.dll and QorFxBodyMosh.dll into the host's FFGL plug-in folder:
    - Resolume Arena / Avenue 7: Documents\Resolume Arena\Extra Effects
      (Documents\Resolume Avenue\Extra Effects for Avenue), or a plug-in folder you have added
      in Resolume's preferences.
    - Other FFGL 2.x hosts: the folder their preferences name for FFGL plug-ins.
-3. Start the host. The effect appears as "Qor FX Datamosh".
+3. Start the host. The effects appear as "Qor FX Datamosh" and "Qor FX Body Mosh".
 
 Needs a 64-bit host and a graphics driver with OpenGL 4.1 or later. Nothing else: the C/C++
 runtimes and GLEW are built into the DLL.
@@ -55,9 +59,21 @@ Look
   Scanlines       Depth of the fine vertical stripes over the result.
 Mix
   Mix             Blend of the effect with the unprocessed input; at 0 the effect is bypassed.
+
+Qor FX Body Mosh has the same Look parameters and Mix, and:
+Look
+  Mosh Area       Background: the world breaks up around a clean person. Person: only the
+                  person is moshed. All: everything, as in Qor FX Datamosh.
+  Keep Face       On: a found face stays live, even inside the moshed area.
+Person
+  View            Effect; Matte shows where the person was found (white); Analysis shows the
+                  person box, head and face box over the input.
+  Person          How the person is found: Auto, AI Person (a neural network on the CPU),
+                  Input Alpha (the input's transparency), Whole Frame (everything counts).
+  Edge Soft       Softness of the person's edge and of the kept face.
 NOTE
 
 rm -f out/QorFxDatamosh-win64.zip
 (cd "$(dirname "$staging")" && cmake -E tar cf "$OLDPWD/out/QorFxDatamosh-win64.zip" --format=zip \
-    QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/INSTALL.txt)
+    QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/QorFxBodyMosh.dll QorFxDatamosh-win64/INSTALL.txt)
 echo "wrote out/QorFxDatamosh-win64.zip"

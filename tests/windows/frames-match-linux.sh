@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Renders the built-in clip through the plug-in twice with the same settings, with the Linux build
-# and, under Wine, with the Windows build (qorfx-render.exe loading QorFxDatamosh.dll), and compares
-# the frames. Keyframes come on the bar of a fixed tempo, so that no wall clock decides one.
-# Usage: frames-match-linux.sh LINUX_RENDER WINDOWS_RENDER WINDOWS_MODULE COMPARE WORK_DIR RUN_WINE...
+# Renders the built-in clip through a plug-in twice with the same settings, with the Linux build
+# and, under Wine, with the Windows build (qorfx-render.exe loading the DLL), and compares the
+# frames. Keyframes come on the bar of a fixed tempo, so that no wall clock decides one. The
+# Windows run must log no failure to start an analysis thread.
+# Usage: frames-match-linux.sh LINUX_RENDER LINUX_MODULE WINDOWS_RENDER WINDOWS_MODULE COMPARE WORK_DIR
+#        SETS RUN_WINE...   (SETS: extra "Name=value" settings separated by '|', or "")
 set -euo pipefail
-linuxRender=$1 windowsRender=$2 windowsModule=$3 compare=$4 work=$5
-shift 5
+linuxRender=$1 linuxModule=$2 windowsRender=$3 windowsModule=$4 compare=$5 work=$6 sets=$7
+shift 7
 frames=120 # the whole built-in clip: two bars, the hard cut
 tolerance=2
 settings=(--bpm 120 --set "Beat Keyframe=1" --fast --frames "$frames" -y)
+if [[ -n $sets ]]; then
+    IFS='|' read -r -a extra <<<"$sets"
+    for set in "${extra[@]}"; do
+        settings+=(--set "$set")
+    done
+fi
 
 if [[ ! -x $linuxRender ]]; then
     echo "FAIL: no Linux renderer at '$linuxRender': build the default preset first" >&2
@@ -16,6 +24,10 @@ if [[ ! -x $linuxRender ]]; then
 fi
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/windows"
-"$linuxRender" "${settings[@]}" -o "$work/linux/f%04d.png"
-"$@" "$windowsRender" --plugin "$windowsModule" "${settings[@]}" -o "$work/windows/f%04d.png"
+"$linuxRender" --plugin "$linuxModule" "${settings[@]}" -o "$work/linux/f%04d.png"
+"$@" "$windowsRender" --plugin "$windowsModule" "${settings[@]}" -o "$work/windows/f%04d.png" 2> >(tee "$work/windows.log" >&2)
+if grep -q "cannot start analysis thread" "$work/windows.log"; then
+    echo "FAIL: the Windows module could not start its analysis thread" >&2
+    exit 1
+fi
 "$@" "$compare" "$work/linux" "$work/windows" "$frames" "$tolerance"

@@ -5,6 +5,7 @@
 #include "host/PluginModule.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorfx::bench {
@@ -25,16 +26,36 @@ struct FrameTime {
     double mean = 0.0;
 };
 
+// Two values of one parameter to time against each other, after some settings made once.
+struct HostComparison {
+    std::string parameter = "Mix";
+    float first = 1.0f;  // the effect
+    float second = 0.0f; // the bypass
+    std::vector<std::pair<std::string, float>> settings;
+};
+
 struct HostFigures {
     Size size;
-    FrameTime effect; // default parameters, "Mix" 1
-    FrameTime bypass; // "Mix" 0
+    FrameTime first;
+    FrameTime second;
 };
 
 // One instance at the size rendering a moving textured input through plugMain, alternating stretches
-// of effect and bypass frames so that both see the same machine load. "" on success, else the reason.
+// of frames with the parameter at its two values so that both see the same machine load. "" on
+// success, else the reason.
 std::string timeThroughHost(const host::PluginModule& module, Size size, const RunSettings& run,
-                            HostFigures& figures);
+                            const HostComparison& comparison, HostFigures& figures);
+
+// Milliseconds of the subject worker per analysed frame, by step, on the wide and the square picture.
+struct WorkerFigures {
+    const char* picture;  // "256x144", "256x256"
+    double network = 0.0; // segmentation, its input packed
+    double face = 0.0;    // the face finder on a 128x128 crop
+    double rest = 0.0;    // blend, region, measurements, histograms, mask bytes
+};
+
+// The worker's analysis linked into this program, on a synthetic picture, frames one after another.
+std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run);
 
 struct PassFigures {
     Size size;

@@ -42,10 +42,11 @@ class HostRun {
         output.release();
     }
 
-    std::string start(const host::PluginModule& module, Size size) {
-        mixIndex = module.findParameter("Mix");
-        if (mixIndex < 0) {
-            return "plug-in '" + module.identity().name + "' has no parameter \"Mix\"";
+    std::string start(const host::PluginModule& module, Size size, const HostComparison& comparison) {
+        parameterIndex = module.findParameter(comparison.parameter);
+        if (parameterIndex < 0) {
+            return "plug-in '" + module.identity().name + "' has no parameter \"" + comparison.parameter +
+                   "\"";
         }
         const auto w = static_cast<uint32_t>(size.width);
         const auto h = static_cast<uint32_t>(size.height);
@@ -54,12 +55,21 @@ class HostRun {
         }
         std::string error;
         output.bind();
-        return instance.instantiate(module, w, h, error) ? "" : error;
+        if (!instance.instantiate(module, w, h, error)) {
+            return error;
+        }
+        for (const auto& [name, value] : comparison.settings) {
+            const int index = module.findParameter(name);
+            if (index < 0 || !instance.setParameter(static_cast<uint32_t>(index), value)) {
+                return "cannot set \"" + name + "\" of plug-in '" + module.identity().name + "'";
+            }
+        }
+        return "";
     }
 
     // Milliseconds from the call to the end of the GL work; a negative value when the call failed.
-    double frame(float mix) {
-        if (!instance.setParameter(static_cast<uint32_t>(mixIndex), mix)) {
+    double frame(float value) {
+        if (!instance.setParameter(static_cast<uint32_t>(parameterIndex), value)) {
             return -1.0;
         }
         output.bind();
@@ -74,46 +84,48 @@ class HostRun {
     host::PluginInstance instance;
     host::HostFramebuffer output;
     BenchInput input;
-    int mixIndex = -1;
+    int parameterIndex = -1;
     int frameIndex = 0;
 };
 
-std::string measure(HostRun& host, Size size, const RunSettings& run, HostFigures& figures) {
+std::string measure(HostRun& host, Size size, const RunSettings& run, const HostComparison& comparison,
+                    HostFigures& figures) {
     for (int i = 0; i < run.warmup; ++i) {
-        if (host.frame(1.0f) < 0.0 || host.frame(0.0f) < 0.0) {
+        if (host.frame(comparison.first) < 0.0 || host.frame(comparison.second) < 0.0) {
             return "a warm-up frame at " + sizeText(size) + " failed";
         }
     }
-    std::vector<double> effect;
-    std::vector<double> bypass;
+    std::vector<double> first;
+    std::vector<double> second;
     // the first effect frame after a bypass stretch is a keyframe, which costs the same passes
-    while (static_cast<int>(bypass.size()) < run.frames) {
+    while (static_cast<int>(second.size()) < run.frames) {
         for (int mode = 0; mode < 2; ++mode) {
-            std::vector<double>& samples = mode == 0 ? effect : bypass;
+            std::vector<double>& samples = mode == 0 ? first : second;
             for (int i = 0; i < kStretch && static_cast<int>(samples.size()) < run.frames; ++i) {
-                const double ms = host.frame(mode == 0 ? 1.0f : 0.0f);
+                const double ms = host.frame(mode == 0 ? comparison.first : comparison.second);
                 if (ms < 0.0) {
-                    return std::string(mode == 0 ? "an effect" : "a bypass") + " frame at " + sizeText(size) +
-                           " failed";
+                    return "a frame with \"" + comparison.parameter + "\" at " +
+                           std::to_string(mode == 0 ? comparison.first : comparison.second) + ", " +
+                           sizeText(size) + ", failed";
                 }
                 samples.push_back(ms);
             }
         }
     }
     figures.size = size;
-    figures.effect = summarise(effect);
-    figures.bypass = summarise(bypass);
+    figures.first = summarise(first);
+    figures.second = summarise(second);
     return "";
 }
 
 } // namespace
 
 std::string timeThroughHost(const host::PluginModule& module, Size size, const RunSettings& run,
-                            HostFigures& figures) {
+                            const HostComparison& comparison, HostFigures& figures) {
     HostRun host;
-    std::string error = host.start(module, size);
+    std::string error = host.start(module, size, comparison);
     if (error.empty()) {
-        error = measure(host, size, run, figures);
+        error = measure(host, size, run, comparison, figures);
     }
     host.finish();
     return error;

@@ -1,5 +1,6 @@
 // qorfx-bench: what a frame of the datamosh costs on this machine's GL, through plugMain as a host
-// calls it, against the plug-in's own bypass, and what each of its passes costs.
+// calls it, against the plug-in's own bypass, and what each of its passes costs; then what the
+// subject analyser costs the render thread (the body mosh) and its worker per analysed frame.
 #include "tools/qorfx-bench/FrameTiming.h"
 
 #include "host/HostGl.h"
@@ -23,6 +24,7 @@ enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
 struct Options {
     RunSettings run;
     std::string plugin = QORFX_DEFAULT_PLUGIN;
+    std::string bodyMosh = QORFX_BODY_MOSH_PLUGIN;
     bool help = false;
 };
 
@@ -51,6 +53,9 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) { return parseCount(v, 0, o.run.warmup); }},
         {"plugin", "PATH", "the FFGL module to time through plugMain (default: the one built with this tool)",
          [](Options& o, const std::string& v) { return o.plugin = v, !v.empty(); }},
+        {"body-mosh", "PATH",
+         "the module with the subject analyser to time (default: the one built with this tool)",
+         [](Options& o, const std::string& v) { return o.bodyMosh = v, !v.empty(); }},
         {"help", nullptr, "this text", [](Options& o, const std::string&) { return o.help = true; }},
     };
     return table;
@@ -61,7 +66,9 @@ void printUsage(FILE* to) {
                  "usage: qorfx-bench [options]\n"
                  "Times the datamosh at 1280x720, 1920x1080 and 3840x2160 on this machine's OpenGL, with\n"
                  "glFinish after every frame: through plugMain with default parameters and with \"Mix\" 0\n"
-                 "(the bypass), then each pass of the effect. Figures go to stdout.\n\n");
+                 "(the bypass), then each pass of the effect. Then the body mosh at 1920x1080 with the\n"
+                 "subject analyser (\"Person\" \"AI Person\") against without (\"Whole Frame\"), and the\n"
+                 "analyser's worker per analysed frame. Figures go to stdout.\n\n");
     for (const OptionSpec& o : optionTable()) {
         const std::string left =
             std::string("--") + o.name + (o.argument ? std::string(" ") + o.argument : "");
@@ -101,6 +108,37 @@ double ratio(double a, double b) {
     return b > 0.0 ? a / b : 0.0;
 }
 
+int timeSubject(const Options& options) {
+    host::PluginModule module;
+    std::string error;
+    if (!module.load(options.bodyMosh, error)) {
+        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+        return kFailed;
+    }
+    // "Person" "AI Person" (1) against "Whole Frame" (3), the mosh on the person only.
+    HostComparison comparison{"Person", 1.0f, 3.0f, {{"Mosh Area", 1.0f}, {"Keep Face", 1.0f}}};
+    HostFigures f;
+    error = timeThroughHost(module, {1920, 1080}, options.run, comparison, f);
+    if (!error.empty()) {
+        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+        return kFailed;
+    }
+    std::printf("\n%s at 1920x1080 through plugMain, \"Mosh Area\" Person:\n",
+                module.identity().name.c_str());
+    std::printf("  AI Person %7.2f (%7.2f)   Whole Frame %7.2f (%7.2f)   %5.2fx; goal <= 1.25x: %s\n",
+                f.first.median, f.first.mean, f.second.median, f.second.mean,
+                ratio(f.first.median, f.second.median),
+                ratio(f.first.median, f.second.median) <= 1.25 ? "met" : "missed");
+
+    std::printf("\nsubject worker, mean ms per analysed frame (one thread):\n");
+    for (const WorkerFigures& w : timeSubjectWorker(options.run)) {
+        const double total = w.network + w.face + w.rest;
+        std::printf("  %s  network %6.2f  face finder %6.2f  rest %5.2f  = %6.2f; goal <= 10 ms: %s\n",
+                    w.picture, w.network, w.face, w.rest, total, total <= 10.0 ? "met" : "missed");
+    }
+    return kOk;
+}
+
 int run(const Options& options) {
     platform::HeadlessGlContext context;
     std::string error;
@@ -125,25 +163,25 @@ int run(const Options& options) {
     std::printf("through plugMain    %-20s %-20s %s\n", "effect", "bypass (Mix 0)", "effect / bypass");
     for (const Size size : sizes) {
         HostFigures f;
-        error = timeThroughHost(module, size, options.run, f);
+        error = timeThroughHost(module, size, options.run, HostComparison{}, f);
         if (!error.empty()) {
             std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
             return kFailed;
         }
         std::printf("  %4dx%-4d         %7.2f (%7.2f)    %7.2f (%7.2f)    %5.2fx\n", size.width, size.height,
-                    f.effect.median, f.effect.mean, f.bypass.median, f.bypass.mean,
-                    ratio(f.effect.median, f.bypass.median));
+                    f.first.median, f.first.mean, f.second.median, f.second.mean,
+                    ratio(f.first.median, f.second.median));
         host.push_back(f);
     }
     const HostFigures& hd = host[1];
     const HostFigures& uhd = host[2];
     std::printf("\n3840x2160 / 1920x1080: effect %.2fx, bypass %.2fx\n",
-                ratio(uhd.effect.median, hd.effect.median), ratio(uhd.bypass.median, hd.bypass.median));
+                ratio(uhd.first.median, hd.first.median), ratio(uhd.second.median, hd.second.median));
     std::printf("goals: effect <= 6x bypass at 1920x1080: %s (%.2fx); 4K <= 2.5x 1080p: %s (%.2fx)\n\n",
-                ratio(hd.effect.median, hd.bypass.median) <= 6.0 ? "met" : "missed",
-                ratio(hd.effect.median, hd.bypass.median),
-                ratio(uhd.effect.median, hd.effect.median) <= 2.5 ? "met" : "missed",
-                ratio(uhd.effect.median, hd.effect.median));
+                ratio(hd.first.median, hd.second.median) <= 6.0 ? "met" : "missed",
+                ratio(hd.first.median, hd.second.median),
+                ratio(uhd.first.median, hd.first.median) <= 2.5 ? "met" : "missed",
+                ratio(uhd.first.median, hd.first.median));
 
     std::printf("passes (effect linked in, glFinish at every program switch), mean ms per frame:\n");
     for (const Size size : sizes) {
@@ -166,7 +204,7 @@ int run(const Options& options) {
         std::printf("  %4dx%-4d %s  = %.2f; mosh-motion %.1f%% of it\n", size.width, size.height,
                     line.c_str(), total, 100.0 * ratio(motion, total));
     }
-    return kOk;
+    return timeSubject(options);
 }
 
 } // namespace
