@@ -2,7 +2,7 @@
 # Renders the built-in clip through a plug-in twice with the same settings, with the Linux build
 # and, under Wine, with the Windows build (qorfx-render.exe loading the DLL), and compares the
 # frames. Keyframes come on the bar of a fixed tempo, so that no wall clock decides one. The
-# Windows run must log no failure to start an analysis thread.
+# Windows run must log no failure of an analysis thread.
 # Usage: frames-match-linux.sh LINUX_RENDER LINUX_MODULE WINDOWS_RENDER WINDOWS_MODULE COMPARE WORK_DIR
 #        SETS RUN_WINE...   (SETS: extra "Name=value" settings separated by '|', or "")
 set -euo pipefail
@@ -22,12 +22,12 @@ if [[ ! -x $linuxRender ]]; then
     echo "FAIL: no Linux renderer at '$linuxRender': build the default preset first" >&2
     exit 1
 fi
-rm -rf "$work"
+rm -rf "$work/linux" "$work/windows"
 mkdir -p "$work/linux" "$work/windows"
 "$linuxRender" --plugin "$linuxModule" "${settings[@]}" -o "$work/linux/f%04d.png"
 "$@" "$windowsRender" --plugin "$windowsModule" "${settings[@]}" -o "$work/windows/f%04d.png" 2> >(tee "$work/windows.log" >&2)
-if grep -q "cannot start analysis thread" "$work/windows.log"; then
-    echo "FAIL: the Windows module could not start its analysis thread" >&2
+if grep -qE "cannot start analysis thread|analysis frame skipped" "$work/windows.log"; then
+    echo "FAIL: the Windows module's analysis thread failed" >&2
     exit 1
 fi
 "$@" "$compare" "$work/linux" "$work/windows" "$frames" "$tolerance"
