@@ -2,41 +2,10 @@
 
 #include "fx/net/Half.h"
 #include "fx/net/ops/Border.h"
-#include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/KernelSet.h"
 
 namespace fx {
 namespace {
-
-// The SSE kernels give the reference's results bit for bit, only faster.
-#if QORFX_NET_SSE
-constexpr auto convKernel = kernels::conv_sse;
-constexpr auto conv1x1Kernel = kernels::conv1x1_sse;
-constexpr auto depthwiseKernel = kernels::depthwiseConv_sse;
-constexpr auto transposedConvKernel = kernels::transposedConv_sse;
-constexpr auto hardSwishKernel = kernels::hardSwish_sse;
-constexpr auto reluKernel = kernels::relu_sse;
-constexpr auto relu6Kernel = kernels::relu6_sse;
-constexpr auto addKernel = kernels::add_sse;
-constexpr auto multiplyKernel = kernels::multiply_sse;
-constexpr auto globalAveragePoolKernel = kernels::globalAveragePool_sse;
-constexpr auto averagePoolKernel = kernels::averagePool_sse;
-constexpr auto maxPoolKernel = kernels::maxPool_sse;
-constexpr auto resizeBilinearKernel = kernels::resizeBilinear_sse;
-#else
-constexpr auto convKernel = kernels::conv_scalar;
-constexpr auto conv1x1Kernel = kernels::conv1x1_scalar;
-constexpr auto depthwiseKernel = kernels::depthwiseConv_scalar;
-constexpr auto transposedConvKernel = kernels::transposedConv_scalar;
-constexpr auto hardSwishKernel = kernels::hardSwish_scalar;
-constexpr auto reluKernel = kernels::relu_scalar;
-constexpr auto relu6Kernel = kernels::relu6_scalar;
-constexpr auto addKernel = kernels::add_scalar;
-constexpr auto multiplyKernel = kernels::multiply_scalar;
-constexpr auto globalAveragePoolKernel = kernels::globalAveragePool_scalar;
-constexpr auto averagePoolKernel = kernels::averagePool_scalar;
-constexpr auto maxPoolKernel = kernels::maxPool_scalar;
-constexpr auto resizeBilinearKernel = kernels::resizeBilinear_scalar;
-#endif
 
 bool hasWeights(int32_t code) {
     return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
@@ -89,6 +58,16 @@ NetLayer buildLayer(const NetModel& model, const LayerRecord& record) {
 
 } // namespace
 
+Net::Net() : kernelsInUse(&kernels::kernelSet(chosenNetIsa())) {}
+
+bool Net::useIsa(NetIsa isa) {
+    if (!cpuRuns(isa)) {
+        return false;
+    }
+    kernelsInUse = &kernels::kernelSet(isa);
+    return true;
+}
+
 bool Net::load(const NetModel& model) {
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
     buffers.resize(shapes.size());
@@ -114,6 +93,7 @@ void Net::run() {
 }
 
 void Net::runLayer(const NetLayer& layer) {
+    const kernels::KernelSet& k = *kernelsInUse;
     const int32_t* f = layer.record.fields;
     const int32_t code = f[field::kOp];
     if (code < op::kConv || code > op::kTransposedConv) {
@@ -150,27 +130,27 @@ void Net::runLayer(const NetLayer& layer) {
     switch (code) {
     case op::kConv:
         if (window.kernelH == 1 && window.kernelW == 1 && window.strideY == 1 && window.strideX == 1) {
-            conv1x1Kernel(window);
+            k.conv1x1(window);
         } else {
-            convKernel(window);
+            k.conv(window);
         }
         break;
     case op::kDepthwiseConv:
-        depthwiseKernel(window);
+        k.depthwiseConv(window);
         break;
     case op::kTransposedConv:
         window.padTop = kernels::transposedCropBefore(is.h, os.h, window.strideY, window.kernelH);
         window.padLeft = kernels::transposedCropBefore(is.w, os.w, window.strideX, window.kernelW);
-        transposedConvKernel(window);
+        k.transposedConv(window);
         break;
     case op::kHardSwish:
-        hardSwishKernel(in, out, os.count());
+        k.hardSwish(in, out, os.count());
         break;
     case op::kRelu:
-        reluKernel(in, out, os.count());
+        k.relu(in, out, os.count());
         break;
     case op::kRelu6:
-        relu6Kernel(in, out, os.count());
+        k.relu6(in, out, os.count());
         break;
     case op::kSigmoid:
         kernels::sigmoid_scalar(in, out, os.count());
@@ -179,17 +159,17 @@ void Net::runLayer(const NetLayer& layer) {
     case op::kMultiply: {
         const kernels::BinaryArgs args{in,  is.count(), in2,  is2->count(),
                                        out, os.count(), os.c, f[field::kActivation]};
-        (code == op::kAdd ? addKernel : multiplyKernel)(args);
+        (code == op::kAdd ? k.add : k.multiply)(args);
         break;
     }
     case op::kGlobalAveragePool:
-        globalAveragePoolKernel(in, is, out);
+        k.globalAveragePool(in, is, out);
         break;
     case op::kAveragePool:
-        averagePoolKernel(window);
+        k.averagePool(window);
         break;
     case op::kMaxPool:
-        maxPoolKernel(window);
+        k.maxPool(window);
         break;
     case op::kResize: {
         const kernels::ResizeArgs args{
@@ -197,7 +177,7 @@ void Net::runLayer(const NetLayer& layer) {
         if (f[field::kMethod] == 1) {
             kernels::resizeNearest_scalar(args);
         } else {
-            resizeBilinearKernel(args);
+            k.resizeBilinear(args);
         }
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/net/LayerRecord.h"
+#include "fx/net/NetIsa.h"
 #include "fx/net/NetModel.h"
 #include "fx/net/TensorShape.h"
 
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace fx {
+
+namespace kernels {
+struct KernelSet;
+}
 
 // A layer ready to run: its record, and for convolutions the widened weights and bias. Plain
 // convolution weights are re-ordered to (kernel row, kernel column, input channel, output channel)
@@ -23,6 +28,13 @@ struct NetLayer {
 // run() executes the layers in order and allocates nothing. Trusts the model: no validation.
 class Net {
   public:
+    // Runs the kernels of chosenNetIsa().
+    Net();
+
+    // Runs the kernels of isa from now on; false, changing nothing, when the CPU lacks it. Every
+    // instruction set gives the same results; tests and benchmarks compare them.
+    bool useIsa(NetIsa isa);
+
     // Replaces whatever was loaded. Allocation failures and negative sizes throw.
     bool load(const NetModel& model);
     void run();
@@ -35,6 +47,7 @@ class Net {
   private:
     void runLayer(const NetLayer& layer);
 
+    const kernels::KernelSet* kernelsInUse;
     std::vector<TensorShape> shapes;
     std::vector<std::vector<float>> buffers;
     std::vector<NetLayer> layers;

@@ -171,8 +171,8 @@ int run(const std::map<std::string, std::string>& args) {
         }
     }
     if (runs > 0) {
-        std::printf("%s: median %.3f ms per run over %d runs\n", choice->name, medianMilliseconds(net, runs),
-                    runs);
+        std::printf("%s: median %.3f ms per run over %d runs (%s kernels)\n", choice->name,
+                    medianMilliseconds(net, runs), runs, fx::netIsaName(fx::chosenNetIsa()));
     }
     return 0;
 }

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // Kernel naming: <operation>[<variant>]_<isa>. isa "scalar" is the plain reference, always built and
-// used by the tests as the truth; "sse" is the 128-bit SSE2 path, which keeps the reference's
-// accumulation order per output value and so gives bit-identical results. Tails of 2 and 1 lanes are
-// handled inside each SSE kernel.
+// used by the tests as the truth; "sse" is the 128-bit SSE2 path, "avx2" and "avx512" the 256- and
+// 512-bit paths, each built in its own files for its instruction set. All keep the reference's
+// accumulation order per output value and so give bit-identical results. Tails shorter than a
+// vector are handled inside each kernel.
 namespace fx::kernels {
 
 // Convolutions, depthwise convolutions and pools. For transposed convolution padTop/padLeft hold
@@ -52,10 +53,16 @@ struct ResizeArgs {
 
 void conv_scalar(const WindowArgs& a);
 void conv_sse(const WindowArgs& a);
+void conv_avx2(const WindowArgs& a);
+void conv_avx512(const WindowArgs& a);
 void conv1x1_scalar(const WindowArgs& a);
 void conv1x1_sse(const WindowArgs& a);
+void conv1x1_avx2(const WindowArgs& a);
+void conv1x1_avx512(const WindowArgs& a);
 void depthwiseConv_scalar(const WindowArgs& a);
 void depthwiseConv_sse(const WindowArgs& a);
+void depthwiseConv_avx2(const WindowArgs& a);
+void depthwiseConv_avx512(const WindowArgs& a);
 void transposedConv_scalar(const WindowArgs& a);
 void transposedConv_sse(const WindowArgs& a);
 

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "fx/net/LayerRecord.h"
+#include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
+#include "fx/net/ops/Unroll.h"
+
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+// Register blocks of the wide convolutions, over a vector type Vec (Avx2Vec, Avx512Vec). A block
+// is V vectors of output channels for each of P pixels, accumulators in registers; when Tail, the
+// block's last vector holds fewer channels than a vector, given by a lane mask.
+namespace fx::kernels::wide {
+
+template <int N> using Count = std::integral_constant<int, N>;
+template <bool B> using Flag = std::bool_constant<B>;
+
+template <typename Vec, bool Tail>
+QORFX_ALWAYS_INLINE typename Vec::Reg loadLast(const float* p, typename Vec::Mask m) {
+    if constexpr (Tail) {
+        return Vec::load(p, m);
+    } else {
+        return Vec::load(p);
+    }
+}
+
+template <typename Vec, int V, bool Tail>
+QORFX_ALWAYS_INLINE typename Vec::Reg loadVector(const float* p, int v, typename Vec::Mask m) {
+    return Tail && v == V - 1 ? loadLast<Vec, Tail>(p, m) : Vec::load(p);
+}
+
+template <typename Vec, int V, bool Tail>
+QORFX_ALWAYS_INLINE void storeVector(float* p, typename Vec::Reg x, int v, typename Vec::Mask m) {
+    if (Tail && v == V - 1) {
+        Vec::store(p, x, m);
+    } else {
+        Vec::store(p, x);
+    }
+}
+
+template <typename Vec> QORFX_ALWAYS_INLINE typename Vec::Reg activate(typename Vec::Reg x, int32_t code) {
+    if (code == activation::kRelu) {
+        return Vec::relu(x);
+    }
+    if (code == activation::kRelu6) {
+        return Vec::relu6(x);
+    }
+    return x;
+}
+
+// Every pixel's accumulators start at the bias of their channels.
+template <typename Vec, int P, int V, bool Tail>
+QORFX_ALWAYS_INLINE void startAtBias(typename Vec::Reg (&acc)[P][V], const float* bias,
+                                     typename Vec::Mask m) {
+    QORFX_UNROLL
+    for (int v = 0; v < V; ++v) {
+        const typename Vec::Reg b = loadVector<Vec, V, Tail>(bias + v * Vec::kLanes, v, m);
+        QORFX_UNROLL
+        for (int q = 0; q < P; ++q) {
+            acc[q][v] = b;
+        }
+    }
+}
+
+// Adds weight times input for input channels i ascending, as in the reference. Pixel q's input
+// channels start at in + q·pixelStep; channel i's weights for the block start at w + i·cout.
+template <typename Vec, int P, int V, bool Tail>
+QORFX_ALWAYS_INLINE void addInputChannels(typename Vec::Reg (&acc)[P][V], const float* in, int64_t pixelStep,
+                                          const float* w, int32_t cin, int32_t cout, typename Vec::Mask m) {
+    for (int32_t i = 0; i < cin; ++i, w += cout) {
+        typename Vec::Reg wv[V];
+        QORFX_UNROLL
+        for (int v = 0; v < V; ++v) {
+            wv[v] = loadVector<Vec, V, Tail>(w + v * Vec::kLanes, v, m);
+        }
+        QORFX_UNROLL
+        for (int q = 0; q < P; ++q) {
+            const typename Vec::Reg x = Vec::broadcast(in + q * pixelStep + i);
+            QORFX_UNROLL
+            for (int v = 0; v < V; ++v) {
+                acc[q][v] = Vec::add(acc[q][v], Vec::mul(wv[v], x));
+            }
+        }
+    }
+}
+
+// Pixel q's channels go to out + q·pixelStride, activated.
+template <typename Vec, int P, int V, bool Tail>
+QORFX_ALWAYS_INLINE void storeActivated(const typename Vec::Reg (&acc)[P][V], float* out, int64_t pixelStride,
+                                        int32_t activation, typename Vec::Mask m) {
+    QORFX_UNROLL
+    for (int q = 0; q < P; ++q) {
+        QORFX_UNROLL
+        for (int v = 0; v < V; ++v) {
+            storeVector<Vec, V, Tail>(out + q * pixelStride + v * Vec::kLanes,
+                                      activate<Vec>(acc[q][v], activation), v, m);
+        }
+    }
+}
+
+// The blocks that remain after the full ones: V vectors, the last one partial when tail.
+template <typename Vec, int V, typename Body>
+QORFX_ALWAYS_INLINE void lastBlock(int vectors, bool tail, int32_t o, typename Vec::Mask m, Body& body) {
+    if constexpr (V >= 1) {
+        if (vectors != V) {
+            lastBlock<Vec, V - 1>(vectors, tail, o, m, body);
+        } else if (tail) {
+            body(Count<V>{}, Flag<true>{}, o, m);
+        } else {
+            body(Count<V>{}, Flag<false>{}, o, m);
+        }
+    }
+}
+
+// Calls body(Count<V>, Flag<Tail>, o, mask) for the channels [0, c) in blocks of at most MaxV
+// vectors starting at channel o.
+template <typename Vec, int MaxV, typename Body>
+QORFX_ALWAYS_INLINE void forChannelBlocks(int32_t c, Body&& body) {
+    constexpr int32_t kBlock = MaxV * Vec::kLanes;
+    const typename Vec::Mask full = Vec::maskOf(Vec::kLanes);
+    int32_t o = 0;
+    for (; o + kBlock <= c; o += kBlock) {
+        body(Count<MaxV>{}, Flag<false>{}, o, full);
+    }
+    const int32_t rest = c - o;
+    if (rest > 0) {
+        const int vectors = (rest + Vec::kLanes - 1) / Vec::kLanes;
+        const int lastLanes = rest - (vectors - 1) * Vec::kLanes;
+        lastBlock<Vec, MaxV>(vectors, lastLanes != Vec::kLanes, o, Vec::maskOf(lastLanes), body);
+    }
+}
+
+// The output pixels of a window convolution: four at a time where their windows lie fully inside
+// the input along x, so they share one tap range; one at a time near the left and right borders.
+// Block::run<P, V, Tail>(a, t, out, o, mask) writes channels from o of the P horizontally adjacent
+// output pixels at out, the first of which has tap range t.
+template <typename Vec, typename Block> QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
+    const TensorShape& os = a.outShape;
+    assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
+    constexpr int kMaxV = Vec::kMaxVectors > 2 ? 2 : Vec::kMaxVectors;
+    for (int32_t oy = 0; oy < os.h; ++oy) {
+        float* row = a.out + int64_t{oy} * os.w * os.c;
+        int32_t ox = 0;
+        while (ox < os.w) {
+            const TapRange t = tapRange(a, oy, ox);
+            const bool fourInside = ox + 4 <= os.w && t.s0 == 0 && tapRange(a, oy, ox + 3).s1 == a.kernelW;
+            float* out = row + int64_t{ox} * os.c;
+            if (fourInside) {
+                forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
+                    Block::template run<4, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
+                });
+                ox += 4;
+            } else {
+                forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
+                    Block::template run<1, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
+                });
+                ox += 1;
+            }
+        }
+    }
+}
+
+} // namespace fx::kernels::wide
