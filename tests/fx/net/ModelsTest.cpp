@@ -172,6 +172,38 @@ TEST(Models, OutputsLieInTheirRanges) {
     }
 }
 
+// Every instruction set the CPU runs gives the scalar reference's outputs bit for bit, both outputs
+// of the face model included.
+class ModelsOnEveryPath : public testing::TestWithParam<fx::NetIsa> {};
+
+TEST_P(ModelsOnEveryPath, OutputsMatchTheScalarReference) {
+    if (!fx::cpuRuns(GetParam())) {
+        GTEST_SKIP() << "this CPU does not run " << GetParam();
+    }
+    for (const ModelCase& c : modelCases) {
+        fx::Net reference;
+        ASSERT_TRUE(reference.useIsa(fx::NetIsa::Scalar));
+        ASSERT_TRUE(reference.load(*c.model));
+        const std::vector<float> expected = runOnRandomInput(reference, *c.model, c.output, 5);
+        const std::vector<float> expectedSecond(reference.secondOutputData(),
+                                                reference.secondOutputData() + c.secondOutput.count());
+        fx::Net net;
+        ASSERT_TRUE(net.useIsa(GetParam()));
+        ASSERT_TRUE(net.load(*c.model));
+        EXPECT_TRUE(qorfx::test::sameBits(runOnRandomInput(net, *c.model, c.output, 5), expected))
+            << c << " on " << GetParam();
+        const std::vector<float> second(net.secondOutputData(),
+                                        net.secondOutputData() + c.secondOutput.count());
+        EXPECT_TRUE(qorfx::test::sameBits(second, expectedSecond)) << c << " on " << GetParam();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ModelsOnEveryPath,
+                         testing::Values(fx::NetIsa::Sse2, fx::NetIsa::Avx2, fx::NetIsa::Avx512),
+                         [](const testing::TestParamInfo<fx::NetIsa>& info) {
+                             return fx::netIsaName(info.param);
+                         });
+
 TEST(Models, FaceSecondOutputIsTheScoreTensor) {
     fx::Net net;
     ASSERT_TRUE(net.load(fx::FaceModel));

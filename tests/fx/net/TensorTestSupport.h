@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/net/NetIsa.h"
 #include "fx/net/TensorShape.h"
 
 #include <cstdint>
@@ -50,5 +51,8 @@ inline bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 namespace fx {
 inline std::ostream& operator<<(std::ostream& os, const TensorShape& s) {
     return os << s.n << "x" << s.h << "x" << s.w << "x" << s.c;
+}
+inline std::ostream& operator<<(std::ostream& os, NetIsa isa) {
+    return os << netIsaName(isa);
 }
 } // namespace fx

@@ -1,8 +1,9 @@
-// Every SSE kernel against its scalar reference on random input, bit for bit. Channel counts and
-// pixel counts straddle the 4-lane vector, the 2- and 1-lane tails and the conv blocks (8 channels,
-// 16 channels, 4 pixels).
+// Every vector kernel of every instruction set the CPU runs against its scalar reference on random
+// input, bit for bit. Channel counts and pixel counts straddle the 4-, 8- and 16-lane vectors, their
+// tails, the channel blocks (up to 64 channels) and the pixel blocks and tiles of each set.
+#include "fx/net/NetIsa.h"
 #include "fx/net/ops/Border.h"
-#include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/KernelSet.h"
 
 #include "tests/fx/net/TensorTestSupport.h"
 
@@ -15,7 +16,9 @@
 
 namespace {
 
+using fx::NetIsa;
 using fx::TensorShape;
+using fx::kernels::KernelSet;
 using fx::kernels::WindowArgs;
 using qorfx::test::randomTensor;
 using qorfx::test::randomValues;
@@ -39,7 +42,7 @@ std::ostream& operator<<(std::ostream& os, const WindowCase& c) {
 using WindowKernel = void (*)(const WindowArgs&);
 
 // Runs both kernels on the same random input, weights and bias; true when the outputs match bit for bit.
-void expectSameWindow(const WindowCase& c, WindowKernel scalar, WindowKernel sse, size_t weightCount,
+void expectSameWindow(const WindowCase& c, WindowKernel scalar, WindowKernel vector, size_t weightCount,
                       uint32_t seed) {
     const Tensor in = randomTensor({1, c.inH, c.inW, c.inC}, seed);
     const std::vector<float> weights = randomValues(weightCount, seed + 1);
@@ -65,57 +68,75 @@ void expectSameWindow(const WindowCase& c, WindowKernel scalar, WindowKernel sse
     }
     scalar(args);
     args.out = b.data.data();
-    sse(args);
+    vector(args);
     EXPECT_TRUE(sameBits(a.data, b.data)) << c;
 }
 
-TEST(KernelsSse, Conv1x1MatchesScalar) {
+// One instruction set per run of each test; those the CPU lacks are skipped.
+class KernelsVector : public testing::TestWithParam<NetIsa> {
+  protected:
+    void SetUp() override {
+        if (!fx::cpuRuns(GetParam())) {
+            GTEST_SKIP() << "this CPU does not run " << fx::netIsaName(GetParam());
+        }
+    }
+    const KernelSet& set() const { return fx::kernels::kernelSet(GetParam()); }
+};
+
+TEST_P(KernelsVector, Conv1x1MatchesScalar) {
     const WindowCase cases[] = {
-        {1, 1, 1, 1, 1, 1, 1, 1, true, 0},    {1, 3, 5, 1, 3, 3, 1, 1, true, 1},
-        {1, 5, 13, 1, 5, 8, 1, 1, true, 2},   {2, 3, 16, 2, 3, 44, 1, 1, true, 0},
-        {3, 3, 44, 3, 3, 96, 1, 1, true, 1},  {4, 4, 96, 4, 4, 13, 1, 1, false, 2},
-        {7, 9, 24, 7, 9, 88, 1, 1, true, 0},  {1, 6, 7, 1, 6, 2, 1, 1, true, 0},
-        {5, 5, 128, 5, 5, 32, 1, 1, true, 1}, {2, 2, 3, 2, 2, 15, 1, 1, true, 0},
+        {1, 1, 1, 1, 1, 1, 1, 1, true, 0},       {1, 3, 5, 1, 3, 3, 1, 1, true, 1},
+        {1, 5, 13, 1, 5, 8, 1, 1, true, 2},      {2, 3, 16, 2, 3, 44, 1, 1, true, 0},
+        {3, 3, 44, 3, 3, 96, 1, 1, true, 1},     {4, 4, 96, 4, 4, 13, 1, 1, false, 2},
+        {7, 9, 24, 7, 9, 88, 1, 1, true, 0},     {1, 6, 7, 1, 6, 2, 1, 1, true, 0},
+        {5, 5, 128, 5, 5, 32, 1, 1, true, 1},    {2, 2, 3, 2, 2, 15, 1, 1, true, 0},
+        {7, 15, 200, 7, 15, 72, 1, 1, true, 2},  {3, 17, 40, 3, 17, 100, 1, 1, true, 1},
+        {1, 50, 9, 1, 50, 24, 1, 1, true, 0},    {2, 29, 17, 2, 29, 65, 1, 1, true, 2},
+        {13, 13, 33, 13, 13, 17, 1, 1, true, 1}, {1, 20, 5, 1, 20, 48, 1, 1, true, 0},
+        {5, 11, 24, 5, 11, 128, 1, 1, true, 2},
     };
     uint32_t seed = 100;
     for (const WindowCase& c : cases) {
-        expectSameWindow(c, fx::kernels::conv1x1_scalar, fx::kernels::conv1x1_sse,
-                         static_cast<size_t>(c.inC) * c.outC, seed += 10);
+        expectSameWindow(c, fx::kernels::conv1x1_scalar, set().conv1x1, static_cast<size_t>(c.inC) * c.outC,
+                         seed += 10);
     }
 }
 
-TEST(KernelsSse, ConvMatchesScalar) {
+TEST_P(KernelsVector, ConvMatchesScalar) {
     const WindowCase cases[] = {
-        {16, 16, 3, 8, 8, 16, 3, 2, true, 0}, {18, 32, 3, 9, 16, 24, 5, 2, true, 1},
-        {9, 7, 13, 9, 7, 13, 3, 1, true, 2},  {10, 10, 4, 4, 4, 44, 3, 2, false, 0},
-        {6, 6, 5, 6, 6, 17, 5, 1, true, 0},   {5, 5, 2, 3, 3, 1, 3, 1, false, 1},
-        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},   {9, 17, 3, 9, 17, 24, 3, 1, true, 0},
-        {11, 23, 6, 6, 12, 9, 3, 2, true, 2},
+        {16, 16, 3, 8, 8, 16, 3, 2, true, 0},   {18, 32, 3, 9, 16, 24, 5, 2, true, 1},
+        {9, 7, 13, 9, 7, 13, 3, 1, true, 2},    {10, 10, 4, 4, 4, 44, 3, 2, false, 0},
+        {6, 6, 5, 6, 6, 17, 5, 1, true, 0},     {5, 5, 2, 3, 3, 1, 3, 1, false, 1},
+        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},     {9, 17, 3, 9, 17, 24, 3, 1, true, 0},
+        {11, 23, 6, 6, 12, 9, 3, 2, true, 2},   {12, 12, 3, 6, 6, 24, 3, 2, true, 0},
+        {10, 19, 5, 10, 19, 40, 3, 1, true, 1}, {16, 16, 3, 8, 8, 33, 5, 2, true, 2},
     };
     uint32_t seed = 200;
     for (const WindowCase& c : cases) {
-        expectSameWindow(c, fx::kernels::conv_scalar, fx::kernels::conv_sse,
+        expectSameWindow(c, fx::kernels::conv_scalar, set().conv,
                          static_cast<size_t>(c.kernel) * c.kernel * c.inC * c.outC, seed += 10);
     }
 }
 
-TEST(KernelsSse, DepthwiseConvMatchesScalar) {
+TEST_P(KernelsVector, DepthwiseConvMatchesScalar) {
     const WindowCase cases[] = {
         {8, 8, 1, 8, 8, 1, 3, 1, true, 0},      {9, 9, 13, 5, 5, 13, 3, 2, true, 1},
         {18, 32, 44, 9, 16, 44, 5, 2, true, 2}, {7, 6, 96, 7, 6, 96, 5, 1, true, 1},
         {10, 10, 18, 4, 4, 18, 3, 2, false, 0}, {4, 4, 6, 4, 4, 6, 5, 1, true, 0},
         {3, 5, 16, 3, 5, 16, 3, 1, true, 2},    {12, 17, 13, 12, 17, 13, 3, 1, true, 1},
-        {20, 21, 9, 10, 11, 9, 5, 2, true, 0},
+        {20, 21, 9, 10, 11, 9, 5, 2, true, 0},  {9, 14, 56, 9, 14, 56, 5, 1, true, 1},
+        {12, 11, 40, 6, 6, 40, 3, 2, true, 2},  {7, 9, 17, 7, 9, 17, 3, 1, true, 0},
+        {6, 10, 72, 6, 10, 72, 5, 1, true, 0},  {5, 6, 100, 2, 2, 100, 3, 2, false, 1},
     };
     uint32_t seed = 300;
     for (const WindowCase& c : cases) {
-        expectSameWindow(c, fx::kernels::depthwiseConv_scalar, fx::kernels::depthwiseConv_sse,
+        expectSameWindow(c, fx::kernels::depthwiseConv_scalar, set().depthwiseConv,
                          static_cast<size_t>(c.kernel) * c.kernel * c.outC, seed += 10);
     }
 }
 
 // Lanes over the four taps of a 2x2 kernel; other kernels take the reference path inside.
-TEST(KernelsSse, TransposedConvMatchesScalar) {
+TEST_P(KernelsVector, TransposedConvMatchesScalar) {
     struct Case {
         TensorShape in, out;
         int32_t kernel, stride;
@@ -149,13 +170,13 @@ TEST(KernelsSse, TransposedConvMatchesScalar) {
         args.padLeft = fx::kernels::transposedCropBefore(c.in.w, c.out.w, c.stride, c.kernel);
         fx::kernels::transposedConv_scalar(args);
         args.out = b.data.data();
-        fx::kernels::transposedConv_sse(args);
+        set().transposedConv(args);
         EXPECT_TRUE(sameBits(a.data, b.data))
             << c.in << " -> " << c.out << " kernel " << c.kernel << " stride " << c.stride;
     }
 }
 
-TEST(KernelsSse, PoolsMatchScalar) {
+TEST_P(KernelsVector, PoolsMatchScalar) {
     const WindowCase cases[] = {
         {8, 8, 13, 4, 4, 13, 2, 2, true, 0},  {7, 7, 44, 4, 4, 44, 2, 2, true, 1},
         {9, 5, 96, 3, 2, 96, 3, 3, false, 2}, {5, 5, 1, 5, 5, 1, 3, 1, true, 0},
@@ -163,21 +184,21 @@ TEST(KernelsSse, PoolsMatchScalar) {
     };
     uint32_t seed = 400;
     for (const WindowCase& c : cases) {
-        expectSameWindow(c, fx::kernels::averagePool_scalar, fx::kernels::averagePool_sse, 0, seed += 10);
-        expectSameWindow(c, fx::kernels::maxPool_scalar, fx::kernels::maxPool_sse, 0, seed += 10);
+        expectSameWindow(c, fx::kernels::averagePool_scalar, set().averagePool, 0, seed += 10);
+        expectSameWindow(c, fx::kernels::maxPool_scalar, set().maxPool, 0, seed += 10);
     }
 }
 
-TEST(KernelsSse, ElementwiseMatchScalar) {
+TEST_P(KernelsVector, ElementwiseMatchScalar) {
     using Unary = void (*)(const float*, float*, int64_t);
     struct Pair {
         const char* name;
         Unary scalar;
-        Unary sse;
+        Unary vector;
     };
-    const Pair pairs[] = {{"hard-swish", fx::kernels::hardSwish_scalar, fx::kernels::hardSwish_sse},
-                          {"relu", fx::kernels::relu_scalar, fx::kernels::relu_sse},
-                          {"relu6", fx::kernels::relu6_scalar, fx::kernels::relu6_sse}};
+    const Pair pairs[] = {{"hard-swish", fx::kernels::hardSwish_scalar, set().hardSwish},
+                          {"relu", fx::kernels::relu_scalar, set().relu},
+                          {"relu6", fx::kernels::relu6_scalar, set().relu6}};
     for (const Pair& p : pairs) {
         for (int64_t count : {1, 2, 3, 4, 5, 7, 13, 44, 96}) {
             std::vector<float> in =
@@ -188,13 +209,13 @@ TEST(KernelsSse, ElementwiseMatchScalar) {
             }
             std::vector<float> a(in.size()), b(in.size());
             p.scalar(in.data(), a.data(), count);
-            p.sse(in.data(), b.data(), count);
+            p.vector(in.data(), b.data(), count);
             EXPECT_TRUE(sameBits(a, b)) << p.name << " count " << count;
         }
     }
 }
 
-TEST(KernelsSse, AddAndMultiplyMatchScalar) {
+TEST_P(KernelsVector, AddAndMultiplyMatchScalar) {
     struct Case {
         TensorShape out;
         bool aFull, bFull;
@@ -217,26 +238,26 @@ TEST(KernelsSse, AddAndMultiplyMatchScalar) {
             fx::kernels::BinaryArgs args2 = args1;
             args2.out = r2.data();
             (mul ? fx::kernels::multiply_scalar : fx::kernels::add_scalar)(args1);
-            (mul ? fx::kernels::multiply_sse : fx::kernels::add_sse)(args2);
+            (mul ? set().multiply : set().add)(args2);
             EXPECT_TRUE(sameBits(r1, r2)) << (mul ? "multiply " : "add ") << c.out << " a full " << c.aFull
                                           << " b full " << c.bFull << " activation " << c.activation;
         }
     }
 }
 
-TEST(KernelsSse, GlobalAveragePoolMatchesScalar) {
+TEST_P(KernelsVector, GlobalAveragePoolMatchesScalar) {
     const TensorShape shapes[] = {{1, 1, 1, 1}, {1, 3, 5, 13}, {1, 16, 16, 44}, {1, 7, 9, 96}, {1, 2, 2, 6}};
     uint32_t seed = 600;
     for (const TensorShape& s : shapes) {
         const Tensor in = randomTensor(s, seed += 5);
         std::vector<float> a(static_cast<size_t>(s.c)), b(static_cast<size_t>(s.c));
         fx::kernels::globalAveragePool_scalar(in.data.data(), s, a.data());
-        fx::kernels::globalAveragePool_sse(in.data.data(), s, b.data());
+        set().globalAveragePool(in.data.data(), s, b.data());
         EXPECT_TRUE(sameBits(a, b)) << s;
     }
 }
 
-TEST(KernelsSse, BilinearResizeMatchesScalar) {
+TEST_P(KernelsVector, BilinearResizeMatchesScalar) {
     struct Case {
         TensorShape in, out;
         bool alignCorners, halfPixel;
@@ -253,11 +274,17 @@ TEST(KernelsSse, BilinearResizeMatchesScalar) {
         fx::kernels::ResizeArgs args{in.data.data(), c.in, a.data.data(), c.out, c.alignCorners, c.halfPixel};
         fx::kernels::resizeBilinear_scalar(args);
         args.out = b.data.data();
-        fx::kernels::resizeBilinear_sse(args);
+        set().resizeBilinear(args);
         EXPECT_TRUE(sameBits(a.data, b.data))
             << c.in << " -> " << c.out << " align " << c.alignCorners << " half-pixel " << c.halfPixel;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, KernelsVector,
+                         testing::Values(NetIsa::Sse2, NetIsa::Avx2, NetIsa::Avx512),
+                         [](const testing::TestParamInfo<NetIsa>& info) {
+                             return fx::netIsaName(info.param);
+                         });
 
 } // namespace
 
