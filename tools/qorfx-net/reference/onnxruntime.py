@@ -8,7 +8,7 @@ import numpy as np
 
 import onnx_graph
 
-VERSION = "1.20.1"
+VERSION = "1.30.0"
 _SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_onnxruntime.js")
 
 
