@@ -37,7 +37,7 @@ std::vector<float> reorderConvWeights(const std::vector<float>& stored, int32_t 
 }
 
 NetLayer buildLayer(const NetModel& model, const LayerRecord& record) {
-    NetLayer layer{record, {}, {}};
+    NetLayer layer{record, {}, {}, {}};
     const int32_t* f = record.fields;
     if (!hasWeights(f[field::kOp])) {
         return layer;
@@ -83,16 +83,21 @@ bool Net::load(const NetModel& model) {
     for (int32_t i = 0; i < model.layerCount; ++i) {
         layers.push_back(buildLayer(model, model.layers[i]));
     }
+    planFolds(layers, shapes, {inputIndex, outputIndex, secondOutputIndex});
     return true;
 }
 
 void Net::run() {
-    for (const NetLayer& layer : layers) {
-        runLayer(layer);
+    const bool folds = kernelsInUse->foldsLayers;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        runLayer(layers[i], folds);
+        if (folds) {
+            i += static_cast<size_t>(layers[i].fold.layers);
+        }
     }
 }
 
-void Net::runLayer(const NetLayer& layer) {
+void Net::runLayer(const NetLayer& layer, bool folds) {
     const kernels::KernelSet& k = *kernelsInUse;
     const int32_t* f = layer.record.fields;
     const int32_t code = f[field::kOp];
@@ -119,7 +124,15 @@ void Net::runLayer(const NetLayer& layer) {
                                f[field::kStrideX],
                                0,
                                0,
-                               f[field::kActivation]};
+                               kernels::fusedActivation(f[field::kActivation])};
+    if (folds && layer.fold.layers > 0) {
+        const LayerFold& fold = layer.fold;
+        window.out = buffers[static_cast<size_t>(fold.output)].data();
+        window.activation = fold.activation;
+        window.addend = fold.addend >= 0 ? buffers[static_cast<size_t>(fold.addend)].data() : nullptr;
+        window.addendFirst = fold.addendFirst;
+        window.then = fold.then;
+    }
     const bool same = f[field::kPadding] == 0;
     if (same && (code == op::kConv || code == op::kDepthwiseConv || code == op::kAveragePool ||
                  code == op::kMaxPool)) {
@@ -157,8 +170,9 @@ void Net::runLayer(const NetLayer& layer) {
         break;
     case op::kAdd:
     case op::kMultiply: {
-        const kernels::BinaryArgs args{in,  is.count(), in2,  is2->count(),
-                                       out, os.count(), os.c, f[field::kActivation]};
+        const kernels::BinaryArgs args{
+            in,  is.count(), in2,  is2->count(),
+            out, os.count(), os.c, kernels::fusedActivation(f[field::kActivation])};
         (code == op::kAdd ? k.add : k.multiply)(args);
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/net/LayerFold.h"
 #include "fx/net/LayerRecord.h"
 #include "fx/net/NetIsa.h"
 #include "fx/net/NetModel.h"
@@ -22,6 +23,7 @@ struct NetLayer {
     LayerRecord record;
     std::vector<float> weights;
     std::vector<float> bias;
+    LayerFold fold;
 };
 
 // Runs one NetModel on the CPU, single-threaded. load() allocates every tensor buffer once;
@@ -45,7 +47,7 @@ class Net {
     const float* secondOutputData() const { return buffers[static_cast<size_t>(secondOutputIndex)].data(); }
 
   private:
-    void runLayer(const NetLayer& layer);
+    void runLayer(const NetLayer& layer, bool folds);
 
     const kernels::KernelSet* kernelsInUse;
     std::vector<TensorShape> shapes;

@@ -3,16 +3,26 @@
 namespace fx::kernels {
 namespace {
 
-constexpr KernelSet kScalar{
-    conv_scalar,        conv1x1_scalar, depthwiseConv_scalar, transposedConv_scalar, hardSwish_scalar,
-    relu_scalar,        relu6_scalar,   add_scalar,           multiply_scalar,       globalAveragePool_scalar,
-    averagePool_scalar, maxPool_scalar, resizeBilinear_scalar};
+constexpr KernelSet kScalar{false,
+                            conv_scalar,
+                            conv1x1_scalar,
+                            depthwiseConv_scalar,
+                            transposedConv_scalar,
+                            hardSwish_scalar,
+                            relu_scalar,
+                            relu6_scalar,
+                            add_scalar,
+                            multiply_scalar,
+                            globalAveragePool_scalar,
+                            averagePool_scalar,
+                            maxPool_scalar,
+                            resizeBilinear_scalar};
 
 #if QORFX_NET_SSE
 constexpr KernelSet kSse2{
-    conv_sse,        conv1x1_sse, depthwiseConv_sse, transposedConv_sse, hardSwish_sse,
-    relu_sse,        relu6_sse,   add_sse,           multiply_sse,       globalAveragePool_sse,
-    averagePool_sse, maxPool_sse, resizeBilinear_sse};
+    true,        conv_sse,          conv1x1_sse, depthwiseConv_sse, transposedConv_sse,    hardSwish_sse,
+    relu_sse,    relu6_sse,         add_sse,     multiply_sse,      globalAveragePool_sse, averagePool_sse,
+    maxPool_sse, resizeBilinear_sse};
 
 // The wide kernels where they pay; the rest of each set is SSE2.
 constexpr KernelSet withWide(KernelSet set, void (*conv)(const WindowArgs&),

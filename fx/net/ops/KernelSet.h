@@ -7,6 +7,9 @@ namespace fx::kernels {
 
 // The kernels one instruction set runs, for the operations that have more than the reference.
 struct KernelSet {
+    // Whether the convolutions finish the layers folded into them (LayerFold); the reference
+    // runs every layer as recorded.
+    bool foldsLayers;
     void (*conv)(const WindowArgs&);
     void (*conv1x1)(const WindowArgs&);
     void (*depthwiseConv)(const WindowArgs&);

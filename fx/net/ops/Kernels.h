@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/net/LayerRecord.h"
 #include "fx/net/TensorShape.h"
 
 #include <cstdint>
@@ -11,8 +12,21 @@
 // vector are handled inside each kernel.
 namespace fx::kernels {
 
+// Activation codes of the vector convolutions beyond the fused ones of a layer record: the
+// executor hands them the hard-swish of a following layer it folds in.
+constexpr int32_t kHardSwishActivation = 3;
+
+// A record's fused activation as the kernels take it: ReLU, ReLU6 or nothing.
+inline int32_t fusedActivation(int32_t recordCode) {
+    return recordCode == activation::kRelu || recordCode == activation::kRelu6 ? recordCode
+                                                                               : activation::kNone;
+}
+
 // Convolutions, depthwise convolutions and pools. For transposed convolution padTop/padLeft hold
-// the crop. weights and bias are unused by pools.
+// the crop. weights and bias are unused by pools. The vector convolutions finish each value as
+// then(activate(value) + addend) when addend is set, then(activate(value)) otherwise, with the
+// addend element at the value's own index and on the left of the sum when addendFirst; the
+// scalar kernels and the pools leave addend and then to the layers the executor runs after them.
 struct WindowArgs {
     const float* in;
     TensorShape inShape;
@@ -27,6 +41,9 @@ struct WindowArgs {
     int32_t padTop;
     int32_t padLeft;
     int32_t activation;
+    const float* addend = nullptr;
+    bool addendFirst = false;
+    int32_t then = 0;
 };
 
 // Add and multiply: an input of outCount elements is read element-wise, any other input is a

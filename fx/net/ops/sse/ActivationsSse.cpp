@@ -16,13 +16,7 @@ template <typename F> void map(const float* in, float* out, int64_t count, F f) 
 } // namespace
 
 void hardSwish_sse(const float* in, float* out, int64_t count) {
-    const __m128 three = _mm_set1_ps(3.0f);
-    const __m128 six = _mm_set1_ps(6.0f);
-    const __m128 sixth = _mm_set1_ps(0.16666667f);
-    map(in, out, count, [&](__m128 x) {
-        const __m128 clamped = _mm_min_ps(six, _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(x, three)));
-        return _mm_mul_ps(_mm_mul_ps(x, clamped), sixth);
-    });
+    map(in, out, count, [](__m128 x) { return sse::hardSwish(x); });
 }
 
 void relu_sse(const float* in, float* out, int64_t count) {

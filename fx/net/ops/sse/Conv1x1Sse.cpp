@@ -14,7 +14,7 @@ template <int P, int V, int L> void pixelBlock(const WindowArgs& a, int64_t p, i
     __m128 acc[P][V];
     sse::startAtBias<P, V, L>(acc, a.bias + o);
     sse::addInputChannels<P, V, L>(acc, a.in + p * cin, cin, a.weights + o, cin, cout);
-    sse::storeActivated<P, V, L>(acc, a.out + p * cout + o, cout, a.activation);
+    sse::storeFinished<P, V, L>(acc, a.out + p * cout + o, cout, a);
 }
 
 template <int P> void pixels(const WindowArgs& a, int64_t p) {

@@ -46,15 +46,21 @@ QORFX_ALWAYS_INLINE void addInputChannels(__m128 (&acc)[P][V], const float* in, 
     }
 }
 
-// Pixel q's channels go to out + q·pixelStride, activated.
+// Pixel q's channels go to out + q·pixelStride, finished as WindowArgs describes.
 template <int P, int V, int L>
-QORFX_ALWAYS_INLINE void storeActivated(const __m128 (&acc)[P][V], float* out, int64_t pixelStride,
-                                        int32_t activation) {
+QORFX_ALWAYS_INLINE void storeFinished(const __m128 (&acc)[P][V], float* out, int64_t pixelStride,
+                                       const WindowArgs& a) {
     QORFX_UNROLL
     for (int q = 0; q < P; ++q) {
         QORFX_UNROLL
         for (int v = 0; v < V; ++v) {
-            Lanes<L>::store(out + q * pixelStride + v * L, activate(acc[q][v], activation));
+            float* to = out + q * pixelStride + v * L;
+            __m128 x = activate(acc[q][v], a.activation);
+            if (a.addend) {
+                const __m128 y = Lanes<L>::load(a.addend + (to - a.out));
+                x = a.addendFirst ? _mm_add_ps(y, x) : _mm_add_ps(x, y);
+            }
+            Lanes<L>::store(to, activate(x, a.then));
         }
     }
 }

@@ -25,7 +25,7 @@ void ConvBlock::run(const WindowArgs& a, const TapRange& t, float* out, int32_t 
             sse::addInputChannels<P, V, L>(acc, in, pixelStep, w, cin, cout);
         }
     }
-    sse::storeActivated<P, V, L>(acc, out + o, cout, a.activation);
+    sse::storeFinished<P, V, L>(acc, out + o, cout, a);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ void DepthwiseBlock::run(const WindowArgs& a, const TapRange& t, float* out, int
             }
         }
     }
-    sse::storeActivated<P, V, L>(acc, out + k, c, a.activation);
+    sse::storeFinished<P, V, L>(acc, out + k, c, a);
 }
 
 } // namespace

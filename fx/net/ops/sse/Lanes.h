@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/net/LayerRecord.h"
+#include "fx/net/ops/Kernels.h"
 #include "fx/net/ops/Unroll.h"
 
 #include <emmintrin.h>
@@ -44,12 +45,22 @@ inline __m128 relu6(__m128 x) {
     return _mm_min_ps(_mm_set1_ps(6.0f), _mm_max_ps(_mm_setzero_ps(), x));
 }
 
+// x · min(max(x + 3, 0), 6) · (1/6 as a float), in the reference's order.
+inline __m128 hardSwish(__m128 x) {
+    const __m128 clamped =
+        _mm_min_ps(_mm_set1_ps(6.0f), _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(x, _mm_set1_ps(3.0f))));
+    return _mm_mul_ps(_mm_mul_ps(x, clamped), _mm_set1_ps(0.16666667f));
+}
+
 inline __m128 activate(__m128 x, int32_t code) {
     if (code == activation::kRelu) {
         return relu(x);
     }
     if (code == activation::kRelu6) {
         return relu6(x);
+    }
+    if (code == kHardSwishActivation) {
+        return hardSwish(x);
     }
     return x;
 }

@@ -25,9 +25,12 @@ struct Avx2Vec {
     static void store(float* p, Reg v) { _mm256_storeu_ps(p, v); }
     static void store(float* p, Reg v, Mask m) { _mm256_maskstore_ps(p, m, v); }
     static Reg broadcast(const float* p) { return _mm256_broadcast_ss(p); }
+    static Reg set1(float x) { return _mm256_set1_ps(x); }
     static Reg add(Reg a, Reg b) { return _mm256_add_ps(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm256_mul_ps(a, b); }
     // MAXPS/MINPS return the second operand when the comparison is false (NaN, equal zeros).
+    static Reg max(Reg a, Reg b) { return _mm256_max_ps(a, b); }
+    static Reg min(Reg a, Reg b) { return _mm256_min_ps(a, b); }
     static Reg relu(Reg x) { return _mm256_max_ps(x, _mm256_setzero_ps()); }
     static Reg relu6(Reg x) {
         return _mm256_min_ps(_mm256_set1_ps(6.0f), _mm256_max_ps(_mm256_setzero_ps(), x));

@@ -25,6 +25,7 @@ struct Avx512Vec {
     static void store(float* p, Reg v) { _mm512_storeu_ps(p, v); }
     static void store(float* p, Reg v, Mask m) { _mm512_mask_storeu_ps(p, m, v); }
     static Reg broadcast(const float* p) { return _mm512_set1_ps(*p); }
+    static Reg set1(float x) { return _mm512_set1_ps(x); }
     static Reg add(Reg a, Reg b) { return _mm512_add_ps(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm512_mul_ps(a, b); }
     // VMAXPS/VMINPS return the second operand when the comparison is false (NaN, equal zeros).

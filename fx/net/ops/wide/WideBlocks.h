@@ -40,12 +40,22 @@ QORFX_ALWAYS_INLINE void storeVector(float* p, typename Vec::Reg x, int v, typen
     }
 }
 
+// x · min(max(x + 3, 0), 6) · (1/6 as a float), in the reference's order.
+template <typename Vec> QORFX_ALWAYS_INLINE typename Vec::Reg hardSwish(typename Vec::Reg x) {
+    const typename Vec::Reg clamped =
+        Vec::min(Vec::set1(6.0f), Vec::max(Vec::set1(0.0f), Vec::add(x, Vec::set1(3.0f))));
+    return Vec::mul(Vec::mul(x, clamped), Vec::set1(0.16666667f));
+}
+
 template <typename Vec> QORFX_ALWAYS_INLINE typename Vec::Reg activate(typename Vec::Reg x, int32_t code) {
     if (code == activation::kRelu) {
         return Vec::relu(x);
     }
     if (code == activation::kRelu6) {
         return Vec::relu6(x);
+    }
+    if (code == kHardSwishActivation) {
+        return hardSwish<Vec>(x);
     }
     return x;
 }
@@ -86,16 +96,21 @@ QORFX_ALWAYS_INLINE void addInputChannels(typename Vec::Reg (&acc)[P][V], const 
     }
 }
 
-// Pixel q's channels go to out + q·pixelStride, activated.
+// Pixel q's channels go to out + q·pixelStride, finished as WindowArgs describes.
 template <typename Vec, int P, int V, bool Tail>
-QORFX_ALWAYS_INLINE void storeActivated(const typename Vec::Reg (&acc)[P][V], float* out, int64_t pixelStride,
-                                        int32_t activation, typename Vec::Mask m) {
+QORFX_ALWAYS_INLINE void storeFinished(const typename Vec::Reg (&acc)[P][V], float* out, int64_t pixelStride,
+                                       const WindowArgs& a, typename Vec::Mask m) {
     QORFX_UNROLL
     for (int q = 0; q < P; ++q) {
         QORFX_UNROLL
         for (int v = 0; v < V; ++v) {
-            storeVector<Vec, V, Tail>(out + q * pixelStride + v * Vec::kLanes,
-                                      activate<Vec>(acc[q][v], activation), v, m);
+            float* to = out + q * pixelStride + v * Vec::kLanes;
+            typename Vec::Reg x = activate<Vec>(acc[q][v], a.activation);
+            if (a.addend) {
+                const typename Vec::Reg y = loadVector<Vec, V, Tail>(a.addend + (to - a.out), v, m);
+                x = a.addendFirst ? Vec::add(y, x) : Vec::add(x, y);
+            }
+            storeVector<Vec, V, Tail>(to, activate<Vec>(x, a.then), v, m);
         }
     }
 }

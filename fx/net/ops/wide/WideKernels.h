@@ -16,7 +16,7 @@ QORFX_ALWAYS_INLINE void conv1x1Block(const WindowArgs& a, int64_t p, int32_t o,
     typename Vec::Reg acc[P][V];
     startAtBias<Vec, P, V, Tail>(acc, a.bias + o, m);
     addInputChannels<Vec, P, V, Tail>(acc, a.in + p * cin, cin, a.weights + o, cin, cout, m);
-    storeActivated<Vec, P, V, Tail>(acc, a.out + p * cout + o, cout, a.activation, m);
+    storeFinished<Vec, P, V, Tail>(acc, a.out + p * cout + o, cout, a, m);
 }
 
 // Pixels in tiles whose input stays in the first-level cache while every channel block passes over
@@ -65,7 +65,7 @@ template <typename Vec> struct ConvBlock {
                 addInputChannels<Vec, P, V, Tail>(acc, in, pixelStep, w, cin, cout, m);
             }
         }
-        storeActivated<Vec, P, V, Tail>(acc, out + o, cout, a.activation, m);
+        storeFinished<Vec, P, V, Tail>(acc, out + o, cout, a, m);
     }
 };
 
@@ -97,7 +97,7 @@ template <typename Vec> struct DepthwiseBlock {
                 }
             }
         }
-        storeActivated<Vec, P, V, Tail>(acc, out + k, c, a.activation, m);
+        storeFinished<Vec, P, V, Tail>(acc, out + k, c, a, m);
     }
 };
 
