@@ -2,8 +2,8 @@
 
 #include <immintrin.h>
 
-// 256-bit vectors for the wide kernels; included only by files built for AVX2. No fused
-// multiply-add: the kernels multiply and add separately, as the reference does.
+// 256-bit vectors for the wide kernels; included only inside the AVX2 target region of its kernel
+// file. No fused multiply-add: the kernels multiply and add separately, as the reference does.
 namespace fx::kernels::wide {
 
 struct Avx2Vec {

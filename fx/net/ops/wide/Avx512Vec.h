@@ -2,8 +2,8 @@
 
 #include <immintrin.h>
 
-// 512-bit vectors for the wide kernels; included only by files built for AVX-512F. No fused
-// multiply-add: the kernels multiply and add separately, as the reference does.
+// 512-bit vectors for the wide kernels; included only inside the AVX-512F target region of its
+// kernel file. No fused multiply-add: the kernels multiply and add separately, as the reference does.
 namespace fx::kernels::wide {
 
 struct Avx512Vec {

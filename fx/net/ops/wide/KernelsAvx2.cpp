@@ -1,19 +1,40 @@
-// Built with AVX2 enabled (and without FMA); called only when the CPU runs AVX2.
+// The wide kernels built for AVX2 (without FMA); called only when the CPU runs AVX2.
+//
+// Everything shared is included first and so compiled for the baseline; only the wide templates
+// after the target pragma are built for AVX2. An out-of-line copy of a shared inline helper (which
+// the linker may pick for any caller) can then never carry AVX2 code into the SSE2 path.
+#include "fx/net/LayerRecord.h"
+#include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
+#include "fx/net/ops/Unroll.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
 #include "fx/net/ops/wide/Avx2Vec.h"
 #include "fx/net/ops/wide/WideKernels.h"
 
 namespace fx::kernels {
 
-QORFX_FLATTEN void conv_avx2(const WindowArgs& a) {
+void conv_avx2(const WindowArgs& a) {
     wide::conv<wide::Avx2Vec>(a);
 }
 
-QORFX_FLATTEN void conv1x1_avx2(const WindowArgs& a) {
+void conv1x1_avx2(const WindowArgs& a) {
     wide::conv1x1<wide::Avx2Vec>(a);
 }
 
-QORFX_FLATTEN void depthwiseConv_avx2(const WindowArgs& a) {
+void depthwiseConv_avx2(const WindowArgs& a) {
     wide::depthwiseConv<wide::Avx2Vec>(a);
 }
 
 } // namespace fx::kernels
+
+#pragma GCC pop_options

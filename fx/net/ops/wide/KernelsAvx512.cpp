@@ -1,19 +1,40 @@
-// Built with AVX-512F enabled (and without FMA); called only when the CPU runs AVX-512F.
+// The wide kernels built for AVX-512F (without FMA); called only when the CPU runs AVX-512F.
+//
+// Everything shared is included first and so compiled for the baseline; only the wide templates
+// after the target pragma are built for AVX-512F. An out-of-line copy of a shared inline helper (which
+// the linker may pick for any caller) can then never carry AVX-512F code into the SSE2 path.
+#include "fx/net/LayerRecord.h"
+#include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/TapRange.h"
+#include "fx/net/ops/Unroll.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
 #include "fx/net/ops/wide/Avx512Vec.h"
 #include "fx/net/ops/wide/WideKernels.h"
 
 namespace fx::kernels {
 
-QORFX_FLATTEN void conv_avx512(const WindowArgs& a) {
+void conv_avx512(const WindowArgs& a) {
     wide::conv<wide::Avx512Vec>(a);
 }
 
-QORFX_FLATTEN void conv1x1_avx512(const WindowArgs& a) {
+void conv1x1_avx512(const WindowArgs& a) {
     wide::conv1x1<wide::Avx512Vec>(a);
 }
 
-QORFX_FLATTEN void depthwiseConv_avx512(const WindowArgs& a) {
+void depthwiseConv_avx512(const WindowArgs& a) {
     wide::depthwiseConv<wide::Avx512Vec>(a);
 }
 
 } // namespace fx::kernels
+
+#pragma GCC pop_options
