@@ -26,15 +26,18 @@ constexpr KernelSet kSse2{
 
 // The wide kernels where they pay; the rest of each set is SSE2.
 constexpr KernelSet withWide(KernelSet set, void (*conv)(const WindowArgs&),
-                             void (*conv1x1)(const WindowArgs&), void (*depthwise)(const WindowArgs&)) {
+                             void (*conv1x1)(const WindowArgs&), void (*depthwise)(const WindowArgs&),
+                             void (*resizeBilinear)(const ResizeArgs&)) {
     set.conv = conv;
     set.conv1x1 = conv1x1;
     set.depthwiseConv = depthwise;
+    set.resizeBilinear = resizeBilinear;
     return set;
 }
 
-constexpr KernelSet kAvx2 = withWide(kSse2, conv_avx2, conv1x1_avx2, depthwiseConv_avx2);
-constexpr KernelSet kAvx512 = withWide(kSse2, conv_avx512, conv1x1_avx512, depthwiseConv_avx512);
+constexpr KernelSet kAvx2 = withWide(kSse2, conv_avx2, conv1x1_avx2, depthwiseConv_avx2, resizeBilinear_avx2);
+constexpr KernelSet kAvx512 =
+    withWide(kSse2, conv_avx512, conv1x1_avx512, depthwiseConv_avx512, resizeBilinear_avx512);
 #endif
 
 } // namespace

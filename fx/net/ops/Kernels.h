@@ -105,6 +105,8 @@ void maxPool_sse(const WindowArgs& a);
 
 void resizeBilinear_scalar(const ResizeArgs& a);
 void resizeBilinear_sse(const ResizeArgs& a);
+void resizeBilinear_avx2(const ResizeArgs& a);
+void resizeBilinear_avx512(const ResizeArgs& a);
 void resizeNearest_scalar(const ResizeArgs& a);
 
 void pad_scalar(const float* in, TensorShape inShape, float* out, TensorShape outShape, int32_t top,

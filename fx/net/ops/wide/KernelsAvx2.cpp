@@ -5,6 +5,7 @@
 // the linker may pick for any caller) can then never carry AVX2 code into the SSE2 path.
 #include "fx/net/LayerRecord.h"
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/ResizeGeometry.h"
 #include "fx/net/ops/TapRange.h"
 #include "fx/net/ops/Unroll.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -20,6 +22,7 @@
 
 #include "fx/net/ops/wide/Avx2Vec.h"
 #include "fx/net/ops/wide/WideKernels.h"
+#include "fx/net/ops/wide/WideResize.h"
 
 namespace fx::kernels {
 
@@ -33,6 +36,10 @@ void conv1x1_avx2(const WindowArgs& a) {
 
 void depthwiseConv_avx2(const WindowArgs& a) {
     wide::depthwiseConv<wide::Avx2Vec>(a);
+}
+
+void resizeBilinear_avx2(const ResizeArgs& a) {
+    wide::resizeBilinear<wide::Avx2Vec>(a);
 }
 
 } // namespace fx::kernels
