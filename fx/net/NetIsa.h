@@ -12,8 +12,8 @@ enum class NetIsa { Scalar, Sse2, Avx2, Avx512 };
 // True when this build has the kernels and this CPU and operating system run them.
 bool cpuRuns(NetIsa isa);
 
-// The widest instruction set cpuRuns allows, capped by the environment variable QORFX_NET_ISA
-// (scalar, sse2, avx2 or avx512) when it is set. Decided once per process.
+// The instruction set the environment variable QORFX_NET_ISA names (scalar, sse2, avx2 or avx512)
+// when the CPU runs it, else the widest one it runs. Decided once per process.
 NetIsa chosenNetIsa();
 
 const char* netIsaName(NetIsa isa);
