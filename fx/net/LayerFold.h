@@ -15,12 +15,12 @@ struct NetLayer;
 // folded layers are skipped; the tensors in between are never written. Only tensors that nothing
 // else reads and that are not the network's input or outputs are passed over.
 struct LayerFold {
-    int32_t layers = 0;     // folded layers after this one; 0 when nothing is folded
-    int32_t output = -1;    // tensor written, the last folded layer's output
-    int32_t activation = 0; // kernels' activation code, before the add
-    int32_t addend = -1;    // tensor added, -1 for none
-    bool addendFirst = false;
-    int32_t then = 0; // kernels' activation code after the add
+    int32_t layers = 0;       // folded layers after this one; 0 when nothing is folded
+    int32_t output = -1;      // tensor written, the last folded layer's output
+    int32_t activation = 0;   // kernels' activation code, before the add
+    int32_t addend = -1;      // tensor added, -1 for none
+    bool addendFirst = false; // the addend is the add's first operand
+    int32_t then = 0;         // kernels' activation code after the add
 };
 
 // Plans every layer's fold. Tensor numbers index shapes.
