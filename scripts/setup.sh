@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     python3-numpy nodejs libpng-dev
+    qemu-user
 )
 
 missing=()
