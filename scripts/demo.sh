@@ -12,7 +12,9 @@ cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh
 render=./build/default/tools/qorfx-render/qorfx-render
 mkdir -p out
 $render -y -o out/demo.mp4 --sheet out/demo-sheet.png
-$render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so -y -o out/body-mosh.mp4 \
+# A keyframe once the clip's black opening is over, then about six seconds of smear around the people.
+$render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so --set "Keyframe Every=0.6" \
+    --set "Mosh=0.9" --set "Motion Boost=0.7" --press "Keyframe Now@2" -y -o out/body-mosh.mp4 \
     --sheet out/body-mosh-sheet.png
 echo
 echo "Datamosh:  $PWD/out/demo.mp4, contact sheet $PWD/out/demo-sheet.png (input left, output right)"
