@@ -1,0 +1,15 @@
+// The command line of qorfx-render: options into Options, and --help.
+#pragma once
+
+#include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/Options.h"
+
+namespace qorfx::render {
+
+// Fills `options` from argv[1..argc-1]; false with a usage failure for anything it cannot use.
+bool parseCommandLine(int argc, char** argv, Options& options, Failure& failure);
+
+// The usage, every option of the table and the exit codes, on stdout.
+void printHelp();
+
+} // namespace qorfx::render
