@@ -15,9 +15,11 @@ function(qorfx_add_plugin_module target)
     if(WIN32)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/plugin-exports.def")
     else()
-        target_link_options(${target} PRIVATE
-            "LINKER:--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map"
-            "LINKER:--no-undefined")
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map")
+        # Under the fuzzer the sanitizer runtime comes from the executable that loads the module.
+        if(NOT QORFX_FUZZ)
+            target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+        endif()
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/exports.map")
     endif()
 endfunction()

@@ -10,6 +10,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     python3-numpy nodejs libpng-dev
     qemu-user
+    clang libclang-rt-14-dev llvm zlib1g-dev
 )
 
 missing=()
