@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every module under test for MINUTES (default 30) in the default build: several instances
+# each, analysers on, random parameter changes, resizes, bypass stretches, de-instantiate and
+# instantiate cycles, instances destroyed while their workers are busy. Prints resident memory,
+# live GL objects and threads after warm-up, in the middle and at the end; exits non-zero when
+# memory grows by more than 16 MB after warm-up, a GL object or a thread outlives its instance,
+# or a call fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+minutes=${1:-30}
+if ! [[ $minutes =~ ^[0-9]+([.][0-9]+)?$ ]]; then
+    echo "usage: scripts/soak.sh [MINUTES]" >&2
+    exit 2
+fi
+
+./scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target qorfx_soak
+exec build/default/tests/soak/qorfx_soak "$minutes"

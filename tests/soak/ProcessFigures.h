@@ -1,0 +1,23 @@
+// What a long run must not pile up, measured from outside the plug-in: resident memory, threads of
+// the process, and GL objects alive in the current context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace qorfx::soak {
+
+size_t residentBytes();
+size_t threadCount();
+
+// Every live GL object as (kind, name), found by asking glIs* about every name up to the highest
+// one the driver has handed out. Buffers, vertex arrays and queries count once they were bound.
+using GlObjects = std::set<std::pair<int, uint32_t>>;
+GlObjects liveGlObjects();
+// "texture 57, framebuffer 12" for what is in `a` and not in `b`, at most `limit` of them.
+std::string objectsMissingFrom(const GlObjects& a, const GlObjects& b, size_t limit = 12);
+
+} // namespace qorfx::soak

@@ -1,0 +1,218 @@
+// The soak run: every module under test, several instances each, for MINUTES of frames through
+// plugMain as a host drives them. Parameters change at random, slots resize every few frames,
+// "Mix" goes to 0 for stretches, instances go through de-instantiate/instantiate cycles (the GL
+// lifecycle a host drives) and are destroyed right after a frame was handed to their workers.
+// Prints resident memory, live GL objects and threads after warm-up, in the middle and at the end.
+// Exits 1 when memory grows by more than 16 MB after warm-up, a GL object or a thread outlives its
+// instance, or any call fails.
+#include "host/HostGl.h"
+#include "host/PluginModule.h"
+#include "tests/soak/ProcessFigures.h"
+#include "tests/soak/SoakSlot.h"
+
+#include <GL/glew.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qorfx;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSlotsPerModule = 3;
+constexpr size_t kAllowedGrowth = 16u << 20;
+constexpr double kSettleSeconds = 5.0;
+constexpr uint32_t kInputWidth = 320;
+constexpr uint32_t kInputHeight = 180;
+
+struct Figures {
+    size_t resident = 0;
+    size_t glObjects = 0;
+    size_t threads = 0;
+};
+
+Figures measure(const char* when, double seconds, int64_t frames) {
+    glFinish();
+    // Freed heap goes back to the system first, so that the figure shows what is held.
+    malloc_trim(0);
+    const Figures figures{soak::residentBytes(), soak::liveGlObjects().size(), soak::threadCount()};
+    std::printf("%-8s %7.1f s %8lld frames   resident %7.1f MB   GL objects %5zu   threads %3zu\n", when,
+                seconds, static_cast<long long>(frames), figures.resident / 1048576.0, figures.glObjects,
+                figures.threads);
+    std::fflush(stdout);
+    return figures;
+}
+
+int failWith(const std::string& message) {
+    std::fprintf(stderr, "soak: %s\n", message.c_str());
+    return 1;
+}
+
+std::vector<std::string> modulePaths() {
+    std::vector<std::string> paths;
+    std::string list = QORFX_SOAK_MODULES;
+    for (size_t start = 0, bar; (bar = list.find('|', start)) != std::string::npos; start = bar + 1) {
+        paths.push_back(list.substr(start, bar - start));
+    }
+    return paths;
+}
+
+// A moving picture: a bright disc drifting over a gradient, new every frame.
+void drawInput(host::HostTexture& texture, int64_t frame) {
+    static std::vector<uint8_t> pixels(kInputWidth * kInputHeight * 4);
+    const float cx = kInputWidth * (0.5f + 0.3f * std::sin(frame * 0.05f));
+    const float cy = kInputHeight * (0.5f + 0.3f * std::cos(frame * 0.031f));
+    for (uint32_t y = 0; y < kInputHeight; ++y) {
+        for (uint32_t x = 0; x < kInputWidth; ++x) {
+            uint8_t* p = &pixels[(y * kInputWidth + x) * 4];
+            const float d = std::hypot(x - cx, y - cy);
+            const bool disc = d < kInputHeight * 0.25f;
+            p[0] = disc ? 230 : static_cast<uint8_t>(x * 255 / kInputWidth);
+            p[1] = disc ? 190 : static_cast<uint8_t>(y * 255 / kInputHeight);
+            p[2] = disc ? 160 : static_cast<uint8_t>((frame * 3) & 255);
+            p[3] = 255;
+        }
+    }
+    texture.upload(kInputWidth, kInputHeight, pixels.data());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double minutes = argc > 1 ? std::atof(argv[1]) : 1.0;
+    if (!(minutes > 0)) {
+        return failWith("usage: qorfx_soak MINUTES [SEED [MODULE-NAME-PART]]");
+    }
+    // One heap for every thread: the resident figure then shows what is held, not how many
+    // allocator arenas the worker threads of the moment happened to touch.
+    mallopt(M_ARENA_MAX, 1);
+    std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1u);
+    const double duration = minutes * 60.0;
+    // Long enough for every slot to have met each size, analysers started and caches filled.
+    const double warmUp = std::min(60.0, duration / 4.0);
+
+    platform::HeadlessGlContext context;
+    std::string error;
+    if (!host::createHostContext(context, error)) {
+        return failWith("no GL context: " + error);
+    }
+    // Each distinct plug-in message once: lifecycle messages would drown the figures.
+    host::setPluginLogSink([](const char* line) {
+        static std::set<std::string> seen;
+        if (seen.insert(line).second) {
+            std::fprintf(stderr, "plug-in: %s\n", line);
+        }
+    });
+    std::vector<std::unique_ptr<host::PluginModule>> modules;
+    for (const std::string& path : modulePaths()) {
+        if (argc > 3 && path.find(argv[3]) == std::string::npos) {
+            continue;
+        }
+        modules.push_back(std::make_unique<host::PluginModule>());
+        if (!modules.back()->load(path, error)) {
+            return failWith("cannot load " + path + ": " + error);
+        }
+    }
+    host::HostTexture input;
+    // Allocated larger than the picture, as hosts do.
+    if (!input.create(512, 256)) {
+        return failWith("cannot make the input texture");
+    }
+    const host::InputFrame frame{input.id(), kInputWidth, kInputHeight, 512, 256};
+    glFinish();
+    const soak::GlObjects objectsBefore = soak::liveGlObjects();
+    const size_t threadsBefore = soak::threadCount();
+
+    std::vector<std::unique_ptr<soak::SoakSlot>> slots;
+    for (const auto& module : modules) {
+        for (int i = 0; i < kSlotsPerModule; ++i) {
+            slots.push_back(std::make_unique<soak::SoakSlot>(*module, random));
+            if (!slots.back()->open(error)) {
+                return failWith(slots.back()->moduleName() + ": " + error);
+            }
+        }
+    }
+
+    const Clock::time_point start = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    Figures atStart;
+    bool started = false;
+    bool middle = false;
+    int64_t frames = 0;
+    // Figures are taken after a few seconds without churn, when every slot's analyser has its
+    // networks again: what a live analyser holds is the same at each figure.
+    const double figureTimes[] = {warmUp, warmUp + (duration - warmUp) / 2, duration};
+    const auto settling = [&] {
+        const double now = elapsed();
+        for (double at : figureTimes) {
+            if (now < at && now >= at - kSettleSeconds) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (elapsed() < duration) {
+        drawInput(input, frames);
+        const bool settle = settling();
+        for (auto& slot : slots) {
+            if (!slot->frame(frame, settle, error)) {
+                return failWith(slot->moduleName() + ": " + error);
+            }
+            // De-instantiate and instantiate again, now and then right after a frame reached the
+            // analyser's worker.
+            if (!settle && random() % 200 == 0) {
+                slot->close();
+                if (soak::threadCount() > threadsBefore + slots.size()) {
+                    return failWith(slot->moduleName() + ": a thread outlives its instance");
+                }
+                if (!slot->open(error)) {
+                    return failWith(slot->moduleName() + ": " + error);
+                }
+            }
+        }
+        ++frames;
+        if (!started && elapsed() >= figureTimes[0]) {
+            atStart = measure("start", elapsed(), frames);
+            started = true;
+        } else if (started && !middle && elapsed() >= figureTimes[1]) {
+            measure("middle", elapsed(), frames);
+            middle = true;
+        }
+    }
+    const Figures atEnd = measure("end", elapsed(), frames);
+    for (auto& slot : slots) {
+        slot->close();
+    }
+    input.release();
+    glFinish();
+    const size_t threadsAfter = soak::threadCount();
+    const std::string leaked = soak::objectsMissingFrom(soak::liveGlObjects(), objectsBefore);
+    std::printf("after    every instance gone: threads %zu (before the first: %zu)\n", threadsAfter,
+                threadsBefore);
+
+    int status = 0;
+    if (atEnd.resident > atStart.resident + kAllowedGrowth) {
+        status = failWith("resident memory grew by " +
+                          std::to_string((atEnd.resident - atStart.resident) >> 20) + " MB after warm-up");
+    }
+    if (!leaked.empty()) {
+        status = failWith("GL objects outlive their instances: " + leaked);
+    }
+    if (threadsAfter > threadsBefore) {
+        status = failWith(std::to_string(threadsAfter - threadsBefore) + " threads outlive their instances");
+    }
+    for (auto& module : modules) {
+        module->unload();
+    }
+    return status;
+}
