@@ -17,8 +17,13 @@
 #include <cstdint>
 #include <type_traits>
 
+// Clang (the fuzz build) has no GCC target pragma; its attribute pragma does the same.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 
 #include "fx/net/ops/wide/Avx512Vec.h"
 #include "fx/net/ops/wide/WideKernels.h"
@@ -44,4 +49,8 @@ void resizeBilinear_avx512(const ResizeArgs& a) {
 
 } // namespace fx::kernels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
