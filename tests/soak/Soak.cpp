@@ -31,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSlotsPerModule = 3;
 constexpr size_t kAllowedGrowth = 16u << 20;
-constexpr double kSettleSeconds = 5.0;
 constexpr uint32_t kInputWidth = 320;
 constexpr uint32_t kInputHeight = 180;
 
@@ -41,16 +40,11 @@ struct Figures {
     size_t threads = 0;
 };
 
-Figures measure(const char* when, double seconds, int64_t frames) {
+Figures measure() {
     glFinish();
     // Freed heap goes back to the system first, so that the figure shows what is held.
     malloc_trim(0);
-    const Figures figures{soak::residentBytes(), soak::liveGlObjects().size(), soak::threadCount()};
-    std::printf("%-8s %7.1f s %8lld frames   resident %7.1f MB   GL objects %5zu   threads %3zu\n", when,
-                seconds, static_cast<long long>(frames), figures.resident / 1048576.0, figures.glObjects,
-                figures.threads);
-    std::fflush(stdout);
-    return figures;
+    return {soak::residentBytes(), soak::liveGlObjects().size(), soak::threadCount()};
 }
 
 int failWith(const std::string& message) {
@@ -143,34 +137,54 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Clock::time_point start = Clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    Figures atStart;
-    bool started = false;
-    bool middle = false;
-    int64_t frames = 0;
-    // Figures are taken after a few seconds without churn, when every slot's analyser has its
-    // networks again: what a live analyser holds is the same at each figure.
-    const double figureTimes[] = {warmUp, warmUp + (duration - warmUp) / 2, duration};
-    const auto settling = [&] {
-        const double now = elapsed();
-        for (double at : figureTimes) {
-            if (now < at && now >= at - kSettleSeconds) {
-                return true;
+    // At each figure every instance is closed for a moment: what is held then cannot depend on
+    // which analyser happened to have which network loaded, and whatever outlives the instances
+    // shows. The figures with the instances live are printed beside it.
+    const auto checkpoint = [&](const char* when, double seconds, int64_t frames, bool reopen,
+                                Figures& closed) -> int {
+        const Figures live = measure();
+        for (auto& slot : slots) {
+            slot->close();
+        }
+        closed = measure();
+        std::printf("%-6s %7.1f s %7lld frames | live: resident %6.1f MB, GL objects %4zu, threads %2zu | "
+                    "closed: resident %6.1f MB, GL objects %4zu, threads %2zu\n",
+                    when, seconds, static_cast<long long>(frames), live.resident / 1048576.0, live.glObjects,
+                    live.threads, closed.resident / 1048576.0, closed.glObjects, closed.threads);
+        std::fflush(stdout);
+        const std::string leaked = soak::objectsMissingFrom(soak::liveGlObjects(), objectsBefore);
+        if (!leaked.empty()) {
+            return failWith("GL objects outlive their instances: " + leaked);
+        }
+        if (closed.threads > threadsBefore) {
+            return failWith(std::to_string(closed.threads - threadsBefore) +
+                            " threads outlive their instances");
+        }
+        for (auto& slot : slots) {
+            if (reopen && !slot->open(error)) {
+                return failWith(slot->moduleName() + ": " + error);
             }
         }
-        return false;
+        return 0;
     };
-    while (elapsed() < duration) {
+
+    const Clock::time_point start = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const double middle = warmUp + (duration - warmUp) / 2;
+    Figures atStart;
+    Figures atMiddle;
+    Figures atEnd;
+    int next = 0; // the figure to take next: start, middle, end
+    int64_t frames = 0;
+    while (next < 3) {
         drawInput(input, frames);
-        const bool settle = settling();
         for (auto& slot : slots) {
-            if (!slot->frame(frame, settle, error)) {
+            if (!slot->frame(frame, error)) {
                 return failWith(slot->moduleName() + ": " + error);
             }
             // De-instantiate and instantiate again, now and then right after a frame reached the
             // analyser's worker.
-            if (!settle && random() % 200 == 0) {
+            if (random() % 200 == 0) {
                 slot->close();
                 if (soak::threadCount() > threadsBefore + slots.size()) {
                     return failWith(slot->moduleName() + ": a thread outlives its instance");
@@ -181,35 +195,28 @@ int main(int argc, char** argv) {
             }
         }
         ++frames;
-        if (!started && elapsed() >= figureTimes[0]) {
-            atStart = measure("start", elapsed(), frames);
-            started = true;
-        } else if (started && !middle && elapsed() >= figureTimes[1]) {
-            measure("middle", elapsed(), frames);
-            middle = true;
+        const double now = elapsed();
+        int failed = 0;
+        if (next == 0 && now >= warmUp) {
+            failed = checkpoint("start", now, frames, true, atStart);
+            ++next;
+        } else if (next == 1 && now >= middle) {
+            failed = checkpoint("middle", now, frames, true, atMiddle);
+            ++next;
+        } else if (next == 2 && now >= duration) {
+            failed = checkpoint("end", now, frames, false, atEnd);
+            ++next;
+        }
+        if (failed != 0) {
+            return failed;
         }
     }
-    const Figures atEnd = measure("end", elapsed(), frames);
-    for (auto& slot : slots) {
-        slot->close();
-    }
     input.release();
-    glFinish();
-    const size_t threadsAfter = soak::threadCount();
-    const std::string leaked = soak::objectsMissingFrom(soak::liveGlObjects(), objectsBefore);
-    std::printf("after    every instance gone: threads %zu (before the first: %zu)\n", threadsAfter,
-                threadsBefore);
 
     int status = 0;
     if (atEnd.resident > atStart.resident + kAllowedGrowth) {
         status = failWith("resident memory grew by " +
                           std::to_string((atEnd.resident - atStart.resident) >> 20) + " MB after warm-up");
-    }
-    if (!leaked.empty()) {
-        status = failWith("GL objects outlive their instances: " + leaked);
-    }
-    if (threadsAfter > threadsBefore) {
-        status = failWith(std::to_string(threadsAfter - threadsBefore) + " threads outlive their instances");
     }
     for (auto& module : modules) {
         module->unload();

@@ -19,15 +19,14 @@ SoakSlot::SoakSlot(const host::PluginModule& owner, std::mt19937& generator)
     mixIndex = module.findParameter("Mix");
 }
 
-void SoakSlot::pickSize(bool nextInList) {
-    constexpr size_t kCount = sizeof kSizes / sizeof kSizes[0];
-    sizeIndex = nextInList ? (sizeIndex + 1) % kCount : random() % kCount;
-    width = kSizes[sizeIndex][0];
-    height = kSizes[sizeIndex][1];
+void SoakSlot::pickSize() {
+    const auto& size = kSizes[random() % (sizeof kSizes / sizeof kSizes[0])];
+    width = size[0];
+    height = size[1];
 }
 
 bool SoakSlot::open(std::string& error) {
-    pickSize(false);
+    pickSize();
     if (!target.create(width, height)) {
         error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " host framebuffer";
         return false;
@@ -73,8 +72,8 @@ bool SoakSlot::changeParameter(std::string& error) {
     return setParameter(index, value, error);
 }
 
-bool SoakSlot::resize(bool nextInList, std::string& error) {
-    pickSize(nextInList);
+bool SoakSlot::resize(std::string& error) {
+    pickSize();
     if (!target.create(width, height)) {
         error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " host framebuffer";
         return false;
@@ -86,11 +85,11 @@ bool SoakSlot::resize(bool nextInList, std::string& error) {
     return true;
 }
 
-bool SoakSlot::frame(const host::InputFrame& input, bool settling, std::string& error) {
+bool SoakSlot::frame(const host::InputFrame& input, std::string& error) {
     if (random() % 4 == 0 && !changeParameter(error)) {
         return false;
     }
-    if ((settling || random() % 6 == 0) && !resize(settling, error)) {
+    if (random() % 6 == 0 && !resize(error)) {
         return false;
     }
     if (mixIndex >= 0) {

@@ -19,18 +19,16 @@ class SoakSlot {
     bool open(std::string& error);
     void close();
     // One host frame: maybe a parameter change, a resize or the start or end of a bypass stretch,
-    // then process (17). False with `error` set when a call fails. While `settling`, every frame
-    // takes the next size of the list instead, so that the analyser meets every aspect before a
-    // figure is taken.
-    bool frame(const host::InputFrame& input, bool settling, std::string& error);
+    // then process (17). False with `error` set when a call fails.
+    bool frame(const host::InputFrame& input, std::string& error);
     bool isOpen() const { return instance.isLive(); }
     const std::string& moduleName() const { return module.identity().name; }
 
   private:
     bool setParameter(size_t index, float value, std::string& error);
     bool changeParameter(std::string& error);
-    bool resize(bool nextInList, std::string& error);
-    void pickSize(bool nextInList);
+    bool resize(std::string& error);
+    void pickSize();
 
     const host::PluginModule& module;
     std::mt19937& random;
@@ -39,7 +37,6 @@ class SoakSlot {
     std::vector<float> values; // what this host last set, re-sent after each instantiation
     int mixIndex = -1;
     int bypassFrames = 0; // frames left in the current bypass stretch
-    size_t sizeIndex = 0;
     uint32_t width = 0;
     uint32_t height = 0;
 };
