@@ -27,8 +27,10 @@ while read -r name binary seeds; do
     log="$runs/last.log"
     started=$SECONDS
     status=0
+    # A module new to the list has no seeds yet.
+    [[ -d $seeds ]] || seeds=""
     "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
-        -artifact_prefix="$PWD/$runs/findings/" "$runs/corpus" "$seeds" >"$log" 2>&1 || status=$?
+        -artifact_prefix="$PWD/$runs/findings/" "$runs/corpus" ${seeds:+"$seeds"} >"$log" 2>&1 || status=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     if ((status != 0)); then
         failed=1
