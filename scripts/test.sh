@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build, then AddressSanitizer+UBSan, then ThreadSanitizer for the
-# tests that start threads, then the Windows cross build with its tests under Wine.
+# tests that start threads, then the Windows cross build with its tests under Wine, then each fuzz
+# target for 25 s and a one-minute soak run (scripts/fuzz.sh and scripts/soak.sh run longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,3 +35,8 @@ else
     ctest --preset windows -j "$jobs"
     echo "== windows step took $((SECONDS - started)) s"
 fi
+
+echo "== fuzz"
+./scripts/fuzz.sh 25
+echo "== soak"
+./scripts/soak.sh 1
