@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -24,7 +25,7 @@ bool stderrIsTerminal() {
 
 } // namespace
 
-Console::Console() : terminal(stderrIsTerminal()) {}
+Console::Console(std::string name) : program(std::move(name)), terminal(stderrIsTerminal()) {}
 
 void Console::line(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -37,11 +38,11 @@ void Console::line(const std::string& text) {
 }
 
 void Console::error(const std::string& message) {
-    line("qorfx-render: " + message);
+    line(program + ": " + message);
 }
 
 void Console::warning(const std::string& message) {
-    line("qorfx-render: warning: " + message);
+    line(program + ": warning: " + message);
 }
 
 void Console::pluginLine(const std::string& text) {

@@ -1,4 +1,4 @@
-// Everything qorfx-render says on stderr: errors, warnings, the plug-in's log lines and, on a
+// Everything a host tool says on stderr: errors, warnings, the plug-in's log lines and, on a
 // terminal only, one progress line that the other messages do not break.
 #pragma once
 
@@ -9,7 +9,9 @@ namespace qorfx::render {
 
 class Console {
   public:
-    Console();
+    // `program` starts every error and warning line, e.g. "qorfx-render".
+    explicit Console(std::string program);
+    const std::string& programName() const { return program; }
     void error(const std::string& message);
     void warning(const std::string& message);
     void pluginLine(const std::string& line);
@@ -25,6 +27,7 @@ class Console {
   private:
     void line(const std::string& text);
 
+    const std::string program;
     std::mutex mutex;
     bool terminal = false;
     bool progressShown = false;

@@ -37,60 +37,81 @@ std::string afterFrames(int64_t delivered) {
 } // namespace
 
 bool MediaReader::open(const std::string& inputPath, Rational pictureRate, Failure& failure) {
-    path = inputPath;
-    const bool sequence = av_filename_number_test(path.c_str()) != 0;
+    const bool sequence = av_filename_number_test(inputPath.c_str()) != 0;
     AVDictionary* options = nullptr;
     const std::string rate = std::to_string(pictureRate.num) + "/" + std::to_string(pictureRate.den);
     av_dict_set(&options, "framerate", rate.c_str(), 0);
-    AVFormatContext* opened = nullptr;
-    clearLibraryLog();
-    int error = avformat_open_input(&opened, path.c_str(),
-                                    sequence ? av_find_input_format("image2") : nullptr, &options);
+    const bool opened =
+        openInput(inputPath, inQuotes(inputPath), sequence ? av_find_input_format("image2") : nullptr,
+                  &options, nullptr, failure);
     av_dict_free(&options);
+    if (!opened) {
+        return false;
+    }
+    still = !sequence && isPictureFormat(format->iformat);
+    return openStream(pictureRate, failure);
+}
+
+bool MediaReader::openInput(const std::string& inputPath, const std::string& shownName,
+                            const AVInputFormat* inputFormat, AVDictionary** options,
+                            const AVIOInterruptCB* interrupt, Failure& failure) {
+    path = inputPath;
+    shown = shownName;
+    AVFormatContext* opened = avformat_alloc_context();
+    if (opened == nullptr) {
+        return fail(failure, ExitCode::Internal, "out of memory opening " + shown);
+    }
+    if (interrupt != nullptr) {
+        opened->interrupt_callback = *interrupt;
+    }
+    clearLibraryLog();
+    const int error = avformat_open_input(&opened, path.c_str(), inputFormat, options);
     if (error == AVERROR_INVALIDDATA) {
         return fail(failure, ExitCode::Input,
-                    "cannot read " + inQuotes(path) + ": not a video or an image (" + avReason(error) + ")");
+                    "cannot read " + shown + ": not a video or an image (" + avReason(error) + ")");
     }
     if (error < 0) {
-        return fail(failure, ExitCode::Input, "cannot open " + inQuotes(path) + ": " + avReason(error));
+        return fail(failure, ExitCode::Input, "cannot open " + shown + ": " + avReason(error));
     }
     format.reset(opened);
+    return true;
+}
+
+bool MediaReader::openStream(Rational pictureRate, Failure& failure) {
+    AVFormatContext* opened = format.get();
+    int error = 0;
     if ((error = avformat_find_stream_info(opened, nullptr)) < 0) {
-        return fail(failure, ExitCode::Input, "cannot read " + inQuotes(path) + ": " + avReason(error));
+        return fail(failure, ExitCode::Input, "cannot read " + shown + ": " + avReason(error));
     }
 
     const AVCodec* codec = nullptr;
     streamIndex = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (streamIndex == AVERROR_STREAM_NOT_FOUND) {
-        return fail(failure, ExitCode::Input,
-                    "cannot read " + inQuotes(path) + ": it holds no video or picture");
+        return fail(failure, ExitCode::Input, "cannot read " + shown + ": it holds no video or picture");
     }
     if (streamIndex < 0 || codec == nullptr) {
-        return fail(failure, ExitCode::Input,
-                    "cannot decode " + inQuotes(path) + ": no decoder for its video");
+        return fail(failure, ExitCode::Input, "cannot decode " + shown + ": no decoder for its video");
     }
     const AVStream& stream = *opened->streams[streamIndex];
     decoder.reset(avcodec_alloc_context3(codec));
     decoded.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
     if (!decoder || !decoded || !packet) {
-        return fail(failure, ExitCode::Internal, "out of memory opening " + inQuotes(path));
+        return fail(failure, ExitCode::Internal, "out of memory opening " + shown);
     }
     avcodec_parameters_to_context(decoder.get(), stream.codecpar);
     // A damaged stream ends the render with an error instead of being silently concealed.
     decoder->err_recognition |= AV_EF_EXPLODE;
     if ((error = avcodec_open2(decoder.get(), codec, nullptr)) < 0) {
         return fail(failure, ExitCode::Input,
-                    "cannot decode " + inQuotes(path) + " (" + codec->name + "): " + avReason(error));
+                    "cannot decode " + shown + " (" + codec->name + "): " + avReason(error));
     }
     if (stream.codecpar->width <= 0 || stream.codecpar->height <= 0) {
-        return fail(failure, ExitCode::Input,
-                    "cannot read " + inQuotes(path) + ": its picture size is unknown");
+        return fail(failure, ExitCode::Input, "cannot read " + shown + ": its picture size is unknown");
     }
 
     // Probing may log trouble it then gets past; it only counts when no frame comes out.
     probeTrouble = takeLibraryError();
-    still = !sequence && isPictureFormat(opened->iformat);
     timeBase = stream.time_base;
     clip.width = stream.codecpar->width;
     clip.height = stream.codecpar->height;
@@ -125,7 +146,7 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
         if (draining) {
             if (delivered == 0) {
                 return fail(failure, ExitCode::Input,
-                            "cannot read " + inQuotes(path) + ": no frame could be decoded" +
+                            "cannot read " + shown + ": no frame could be decoded" +
                                 (probeTrouble.empty() ? std::string() : " (" + probeTrouble + ")"));
             }
             // All streams ending more than two frames (and a tenth of a second) before the declared
@@ -134,7 +155,7 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
             if (declaredSeconds > 0 && reachedSeconds + slack < declaredSeconds) {
                 const auto declared = static_cast<int64_t>(declaredSeconds * clip.rate.value() + 0.5);
                 return fail(failure, ExitCode::Input,
-                            "cannot read " + inQuotes(path) + " after " + std::to_string(delivered) + " of " +
+                            "cannot read " + shown + " after " + std::to_string(delivered) + " of " +
                                 std::to_string(declared) + " frames: the file is cut short");
             }
             return false;
@@ -145,8 +166,8 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
             const std::string said = takeLibraryError();
             if (!said.empty()) {
                 return fail(failure, ExitCode::Input,
-                            "cannot read " + inQuotes(path) + afterFrames(delivered) +
-                                ": the file ends early (" + said + ")");
+                            "cannot read " + shown + afterFrames(delivered) + ": the file ends early (" +
+                                said + ")");
             }
             avcodec_send_packet(decoder.get(), nullptr);
             draining = true;
@@ -154,7 +175,7 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
         }
         if (error < 0) {
             return fail(failure, ExitCode::Input,
-                        "cannot read " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+                        "cannot read " + shown + afterFrames(delivered) + ": " + avReason(error));
         }
         noteReached(*packet);
         if (packet->stream_index == streamIndex) {
@@ -163,7 +184,7 @@ bool MediaReader::next(Frame& frame, Failure& failure) {
         av_packet_unref(packet.get());
         if (error < 0) {
             return fail(failure, ExitCode::Input,
-                        "cannot decode " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+                        "cannot decode " + shown + afterFrames(delivered) + ": " + avReason(error));
         }
     }
 }
@@ -187,7 +208,7 @@ bool MediaReader::receive(Frame& frame, bool& got, Failure& failure) {
     }
     if (error < 0) {
         return fail(failure, ExitCode::Input,
-                    "cannot decode " + inQuotes(path) + afterFrames(delivered) + ": " + avReason(error));
+                    "cannot decode " + shown + afterFrames(delivered) + ": " + avReason(error));
     }
     got = convert(*decoded, frame, failure);
     av_frame_unref(decoded.get());
@@ -202,7 +223,7 @@ bool MediaReader::convert(const AVFrame& picture, Frame& frame, Failure& failure
     if (!scaler) {
         const char* name = av_get_pix_fmt_name(sourceFormat);
         return fail(failure, ExitCode::Input,
-                    "cannot convert the pictures of " + inQuotes(path) + " (" + (name ? name : "unknown") +
+                    "cannot convert the pictures of " + shown + " (" + (name ? name : "unknown") +
                         ") to RGBA");
     }
     // The frame's own matrix and range, where the stream says which; the scaler's guess otherwise.

@@ -13,6 +13,12 @@ class MediaReader : public FrameSource {
   public:
     // `pictureRate` is the rate of image sequences and still images; video files carry their own.
     bool open(const std::string& path, Rational pictureRate, Failure& failure);
+    // Opens `path` with the given input format (a device such as V4L2) and options; messages name
+    // the input as `shownName`. `interrupt`, when given, lets another thread end a blocking read.
+    bool openInput(const std::string& path, const std::string& shownName, const AVInputFormat* inputFormat,
+                   AVDictionary** options, const AVIOInterruptCB* interrupt, Failure& failure);
+    // After openInput: finds the video stream and opens its decoder.
+    bool openStream(Rational pictureRate, Failure& failure);
     const ClipInfo& info() const override { return clip; }
     bool next(Frame& frame, Failure& failure) override;
     // True for a single picture (a still image), known after open.
@@ -24,6 +30,7 @@ class MediaReader : public FrameSource {
     bool convert(const AVFrame& decoded, Frame& frame, Failure& failure);
 
     std::string path;
+    std::string shown; // the input as messages name it
     std::string probeTrouble;
     FormatInputPtr format;
     CodecPtr decoder;

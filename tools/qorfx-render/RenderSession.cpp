@@ -1,5 +1,7 @@
 #include "tools/qorfx-render/RenderSession.h"
 
+#include "platform/GlEntryPoints.h"
+
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -83,9 +85,7 @@ std::string RenderSession::callLog() const {
     return joined;
 }
 
-bool RenderSession::load(const std::string& path, std::function<void(const std::string&)> logLine,
-                         Failure& failure) {
-    pluginPath = path;
+void RenderSession::setLogSink(std::function<void(const std::string&)> logLine) {
     host::setPluginLogSink([forward = std::move(logLine)](const char* message) {
         // One message may hold several lines (a shader compiler's log); each is a line of its own.
         const std::string text = message;
@@ -109,13 +109,36 @@ bool RenderSession::load(const std::string& path, std::function<void(const std::
             forward(line);
         }
     });
+}
+
+bool RenderSession::load(const std::string& path, std::function<void(const std::string&)> logLine,
+                         Failure& failure) {
+    pluginPath = path;
+    setLogSink(std::move(logLine));
     std::string error;
-    // A bare file name would make the loader search the library path instead of this folder.
-    std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(path, ignored).string();
     if (!host::createHostContext(context, error)) {
         return fail(failure, ExitCode::Plugin, "cannot create an OpenGL 4.1 context: " + error);
     }
+    return loadModule(path, failure);
+}
+
+bool RenderSession::loadInCurrentContext(const std::string& path,
+                                         std::function<void(const std::string&)> logLine, Failure& failure) {
+    pluginPath = path;
+    setLogSink(std::move(logLine));
+    std::string error;
+    if (!platform::loadGlEntryPoints(error)) {
+        return fail(failure, ExitCode::Plugin, "cannot use the window's OpenGL context: " + error);
+    }
+    contextBorrowed = true;
+    return loadModule(path, failure);
+}
+
+bool RenderSession::loadModule(const std::string& path, Failure& failure) {
+    // A bare file name would make the loader search the library path instead of this folder.
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path, ignored).string();
+    std::string error;
     if (!plugin.load(absolute.empty() ? path : absolute, error)) {
         return fail(failure, ExitCode::Plugin, error);
     }
@@ -165,6 +188,14 @@ bool RenderSession::start(int outputWidth, int outputHeight, int pictureWidth, i
 }
 
 bool RenderSession::render(const Picture& input, double seconds, Picture& output, Failure& failure) {
+    if (!upload(input, failure) || !process(seconds, failure)) {
+        return false;
+    }
+    readOutput(output);
+    return true;
+}
+
+bool RenderSession::upload(const Picture& input, Failure& failure) {
     if (input.width != inputWidth || input.height != inputHeight) {
         return fail(failure, ExitCode::Input,
                     "frame " + std::to_string(frames) + " is " + sizeText(input.width, input.height) +
@@ -172,12 +203,16 @@ bool RenderSession::render(const Picture& input, double seconds, Picture& output
     }
     premultiplyAndFlip(input, staging);
     texture.upload(static_cast<uint32_t>(input.width), static_cast<uint32_t>(input.height), staging.data());
+    return true;
+}
+
+bool RenderSession::process(double seconds, Failure& failure) {
     // Hosts re-bind their framebuffer and viewport before every call: plug-ins leave them at 0.
     framebuffer.bind();
     startCall();
     slot.setTime(seconds);
-    const host::InputFrame frame{texture.id(), static_cast<uint32_t>(input.width),
-                                 static_cast<uint32_t>(input.height), texture.hardwareWidth(),
+    const host::InputFrame frame{texture.id(), static_cast<uint32_t>(inputWidth),
+                                 static_cast<uint32_t>(inputHeight), texture.hardwareWidth(),
                                  texture.hardwareHeight()};
     if (!slot.process(frame, framebuffer.fbo())) {
         const std::string said = callLog();
@@ -187,10 +222,13 @@ bool RenderSession::render(const Picture& input, double seconds, Picture& output
     }
     checkGlState("processing a frame");
     ++frames;
+    return true;
+}
+
+void RenderSession::readOutput(Picture& output) {
     staging = framebuffer.read();
     unpremultiplyAndFlip(staging, static_cast<int>(framebuffer.width()),
                          static_cast<int>(framebuffer.height()), output);
-    return true;
 }
 
 void RenderSession::checkGlState(const char* after) {
@@ -214,13 +252,14 @@ std::vector<std::string> RenderSession::takeWarnings() {
 }
 
 void RenderSession::close() {
-    if (context.isValid()) {
+    if (context.isValid() || contextBorrowed) {
         slot.deinstantiate();
         texture.release();
         framebuffer.release();
     }
     plugin.unload();
     context.destroy();
+    contextBorrowed = false;
     host::setPluginLogSink(nullptr);
 }
 

@@ -1,7 +1,7 @@
-// Drives one plug-in instance the way a host does, through the host library only: a headless GL
-// context, the module (plugMain), one instance at the output size, an input texture and the
-// host framebuffer. Pictures go in and come out straight-alpha, top row first; inside GL they are
-// premultiplied and bottom row first.
+// Drives one plug-in instance the way a host does, through the host library only: a GL context
+// (headless, or a window's made current by the caller), the module (plugMain), one instance at the
+// output size, an input texture and the host framebuffer. Pictures go in and come out straight-alpha, top row
+// first; inside GL they are premultiplied and bottom row first.
 #pragma once
 
 #include "host/HostGl.h"
@@ -34,6 +34,10 @@ class RenderSession {
     // Makes the GL context and loads the module. The plug-in's log lines go to `logLine`.
     bool load(const std::string& pluginPath, std::function<void(const std::string&)> logLine,
               Failure& failure);
+    // The same in the caller's context, current on this thread (a window's); it must stay current
+    // until close.
+    bool loadInCurrentContext(const std::string& pluginPath, std::function<void(const std::string&)> logLine,
+                              Failure& failure);
     const host::PluginModule& module() const { return plugin; }
 
     // Instantiates at the output size and allocates the input texture for inputs of the given size.
@@ -43,6 +47,12 @@ class RenderSession {
 
     // Sends the clip time (20) and one frame (17) and reads the result back.
     bool render(const Picture& input, double seconds, Picture& output, Failure& failure);
+    // The steps of render: the picture into the input texture; the time and one frame of the
+    // last uploaded picture into the host framebuffer; the host framebuffer read back.
+    bool upload(const Picture& input, Failure& failure);
+    bool process(double seconds, Failure& failure);
+    void readOutput(Picture& output);
+    const host::HostFramebuffer& output() const { return framebuffer; }
 
     // Warnings the host noticed, e.g. GL state the plug-in left changed; each kind once.
     std::vector<std::string> takeWarnings();
@@ -50,6 +60,8 @@ class RenderSession {
     void close();
 
   private:
+    void setLogSink(std::function<void(const std::string&)> logLine);
+    bool loadModule(const std::string& path, Failure& failure);
     std::string pluginName() const;
     // The plug-in's log lines since startCall, joined into one text.
     void startCall();
@@ -65,6 +77,7 @@ class RenderSession {
     int inputWidth = 0;
     int inputHeight = 0;
     int64_t frames = 0;
+    bool contextBorrowed = false;
     bool stateWarned = false;
     std::vector<std::string> warnings;
     std::string pluginPath;

@@ -18,7 +18,7 @@ extern "C" void onStopSignal(int signal) {
 }
 
 int run(int argc, char** argv) {
-    Console console;
+    Console console("qorfx-render");
     Options options;
     options.pluginPath = QORFX_DEFAULT_PLUGIN;
     Failure failure;
