@@ -2,6 +2,7 @@
 // (not premultiplied) alpha, top row first, as decoders and encoders see them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,27 @@
+// Everything the qorfx-live command line asks for, filled by the option table in main.cpp.
+#pragma once
+
+#include "tools/qorfx-render/ParameterPlan.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qorfx::live {
+
+struct LiveOptions {
+    std::string input;  // a video file or image sequence; empty: the camera or the built-in clip
+    std::string camera; // a V4L2 device such as /dev/video0
+    std::string pluginPath;
+    std::string snapshot; // PNG of the last shown frame
+    render::ParameterPlan parameters;
+    int outputWidth = 0; // 0: the input's size
+    int outputHeight = 0;
+    bool fullscreen = false;
+    int oscPort = -1; // -1: no OSC; 0: any free port
+    int64_t maxFrames = 0;
+    double maxSeconds = 0.0;
+    bool overwrite = false;
+    bool help = false;
+};
+
+} // namespace qorfx::live

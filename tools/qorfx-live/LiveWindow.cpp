@@ -1,0 +1,173 @@
+#include "tools/qorfx-live/LiveWindow.h"
+
+#include <GL/glew.h>
+// After GLEW, which must come first; GLFW then adds no GL header of its own.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace qorfx::live {
+
+namespace {
+
+// GLFW reports errors through one process-wide callback; the latest is kept for the message.
+std::mutex errorMutex;
+std::string lastGlfwError;
+
+void onGlfwError(int, const char* description) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    lastGlfwError = description != nullptr ? description : "unknown GLFW error";
+}
+
+std::string takeGlfwError() {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    return lastGlfwError.empty() ? std::string("no reason given") : std::exchange(lastGlfwError, {});
+}
+
+} // namespace
+
+LiveWindow::~LiveWindow() {
+    close();
+}
+
+bool LiveWindow::open(const std::string& title, int width, int height, bool fullscreen,
+                      render::Failure& failure) {
+    glfwSetErrorCallback(&onGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        return render::fail(failure, render::ExitCode::Output, "cannot open a window: " + takeGlfwError());
+    }
+    glfwStarted = true;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    // The window shows the plug-in's bytes as they are: no sRGB conversion, no multisampling.
+    glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    if (monitor != nullptr) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        width = mode->width;
+        height = mode->height;
+        glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+    }
+    window = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
+    if (window == nullptr) {
+        return render::fail(failure, render::ExitCode::Output,
+                            "cannot open a window with an OpenGL 4.1 core context: " + takeGlfwError());
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    glfwSetWindowUserPointer(window, this);
+    glfwSetKeyCallback(window, &LiveWindow::onKey);
+    return true;
+}
+
+void LiveWindow::close() {
+    if (window != nullptr) {
+        glfwDestroyWindow(window);
+        window = nullptr;
+    }
+    if (glfwStarted) {
+        glfwTerminate();
+        glfwStarted = false;
+    }
+}
+
+void LiveWindow::onKey(GLFWwindow* window, int key, int, int action, int mods) {
+    if (action == GLFW_RELEASE) {
+        return;
+    }
+    struct Mapping {
+        int glfwKey;
+        Key key;
+        bool repeats; // held down, it steps on
+    };
+    static constexpr Mapping kMappings[] = {
+        {GLFW_KEY_TAB, Key::Tab, true},     {GLFW_KEY_UP, Key::Up, true},
+        {GLFW_KEY_DOWN, Key::Down, true},   {GLFW_KEY_LEFT, Key::Left, true},
+        {GLFW_KEY_RIGHT, Key::Right, true}, {GLFW_KEY_SPACE, Key::Space, false},
+        {GLFW_KEY_T, Key::T, false},        {GLFW_KEY_B, Key::B, false},
+        {GLFW_KEY_H, Key::H, false},        {GLFW_KEY_ESCAPE, Key::Escape, false},
+    };
+    auto* self = static_cast<LiveWindow*>(glfwGetWindowUserPointer(window));
+    for (const auto& mapping : kMappings) {
+        if (mapping.glfwKey == key && (action == GLFW_PRESS || mapping.repeats)) {
+            self->keys.push_back(KeyPress{mapping.key, (mods & GLFW_MOD_SHIFT) != 0});
+        }
+    }
+}
+
+std::vector<KeyPress> LiveWindow::pollKeys() {
+    glfwPollEvents();
+    return std::exchange(keys, {});
+}
+
+bool LiveWindow::closeRequested() const {
+    return glfwWindowShouldClose(window) == GLFW_TRUE;
+}
+
+double LiveWindow::refreshRate() const {
+    GLFWmonitor* monitor = glfwGetWindowMonitor(window);
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor != nullptr ? monitor : glfwGetPrimaryMonitor());
+    return mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60.0;
+}
+
+void LiveWindow::compose(const host::HostFramebuffer& picture, const BlitSource* panel) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    const auto pw = static_cast<int>(picture.width());
+    const auto ph = static_cast<int>(picture.height());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo());
+    if (pw == width && ph == height) {
+        glBlitFramebuffer(0, 0, pw, ph, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        // Fitted inside the window, the rest black (a projector's other aspect ratio).
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const double scale = std::min(static_cast<double>(width) / pw, static_cast<double>(height) / ph);
+        const int w = static_cast<int>(pw * scale + 0.5), h = static_cast<int>(ph * scale + 0.5);
+        const int x = (width - w) / 2, y = (height - h) / 2;
+        glBlitFramebuffer(0, 0, pw, ph, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    if (panel != nullptr) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, panel->fbo);
+        glBlitFramebuffer(0, 0, panel->width, panel->height, 0, height - panel->height, panel->width, height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void LiveWindow::present() {
+    glfwSwapBuffers(window);
+}
+
+void LiveWindow::readComposed(render::Picture& picture) const {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    host::PixelsRgba8 pixels(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    picture.resize(width, height);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = pixels.data() + static_cast<size_t>(height - 1 - y) * stride;
+        uint8_t* out = picture.row(y);
+        std::copy(in, in + stride, out);
+        // A window shows its colour over nothing: what is seen is opaque.
+        for (size_t i = 3; i < stride; i += 4) {
+            out[i] = 255;
+        }
+    }
+}
+
+} // namespace qorfx::live

@@ -1,0 +1,52 @@
+// OSC over UDP (liblo's server thread): "/qorfx/<parameter name> f" sets a parameter by its host
+// name, "/qorfx/press/<name>" presses a button, "/qorfx/bpm f" sets the tempo. Changes go to the
+// render thread through a ControlQueue; anything not understood is reported once per kind on the
+// console and changes nothing.
+#pragma once
+
+#include "host/PluginModule.h"
+#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-render/Console.h"
+#include "tools/qorfx-render/Failure.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qorfx::live {
+
+class OscListener {
+  public:
+    OscListener() = default;
+    OscListener(const OscListener&) = delete;
+    OscListener& operator=(const OscListener&) = delete;
+    ~OscListener();
+
+    // Listens on `port` (0: a free port the system picks) on every interface.
+    bool start(int port, const std::vector<host::ParameterInfo>& parameters, ControlQueue& queue,
+               render::Console& console, render::Failure& failure);
+    int port() const { return boundPort; }
+    void stop();
+
+    // One message, as liblo hands it over (on its thread). Public for liblo's C callback.
+    void receive(const std::string& path, const std::string& types, const std::vector<double>& numbers);
+    // A packet liblo could not read.
+    void malformed(const std::string& reason);
+
+  private:
+    // Says `message` once for each `key`.
+    void reportOnce(const std::string& key, const std::string& message);
+    int findParameter(const std::string& name) const;
+    void push(const Control& control);
+
+    void* server = nullptr; // lo_server_thread
+    int boundPort = 0;
+    std::vector<host::ParameterInfo> parameters; // a copy: the listener's thread reads it
+    ControlQueue* queue = nullptr;
+    render::Console* console = nullptr;
+    std::mutex reportedMutex;
+    std::set<std::string> reported;
+};
+
+} // namespace qorfx::live

@@ -1,0 +1,133 @@
+// qorfx-live: plays an FFGL 2.x effect plug-in live on Linux: a camera, a looped file or the
+// built-in clip in, a window out, parameters played with keys and OSC.
+#include "tools/qorfx-live/LiveOptions.h"
+#include "tools/qorfx-live/LiveShow.h"
+#include "tools/qorfx-render/Console.h"
+#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/qorfx-render/OptionTable.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace qorfx::live {
+
+namespace {
+
+using render::badValue;
+using render::ExitCode;
+using render::Failure;
+using Spec = render::OptionSpec<LiveOptions>;
+
+extern "C" void onStopSignal(int signal) {
+    requestStop(signal);
+}
+
+const std::vector<Spec>& optionTable() {
+    static const std::vector<Spec> table = {
+        {"camera", 0, "DEVICE", "play a camera through FFmpeg's V4L2 input, e.g. /dev/video0",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.camera = v, true; }},
+        render::pluginOption<LiveOptions>(),
+        render::setOption<LiveOptions>(
+            "set a parameter at the start, by its host name, to the value a host sends "
+            "(0..1 for most; an option also by its element's name; repeatable)"),
+        render::sizeOption<LiveOptions>("output and window size (default: the input's); the plug-in scales "
+                                        "the input, as a host's preview does"),
+        {"fullscreen", 0, nullptr, "fill the primary monitor (a projector), the picture fitted inside",
+         [](LiveOptions& o, const std::string&, Failure&) { return o.fullscreen = true, true; }},
+        {"osc", 0, "PORT",
+         "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
+         "/qorfx/press/<button name>, /qorfx/bpm TEMPO",
+         [](LiveOptions& o, const std::string& v, Failure& f) {
+             double port = 0;
+             if (!render::parseNumber(v, port) || port < 0 || port > 65535 || std::floor(port) != port) {
+                 return badValue(f, "osc", v, "a UDP port number, 0 to 65535");
+             }
+             o.oscPort = static_cast<int>(port);
+             return true;
+         }},
+        render::framesOption<LiveOptions>("stop after N shown frames"),
+        {"seconds", 0, "S", "stop after S seconds",
+         [](LiveOptions& o, const std::string& v, Failure& f) {
+             return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
+                    badValue(f, "seconds", v, "a time in seconds above 0");
+         }},
+        {"snapshot", 0, "FILE.png",
+         "write the last shown frame as the window showed it (with --frames or --seconds)",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
+        render::overwriteOption<LiveOptions>(),
+        render::helpOption<LiveOptions>(),
+    };
+    return table;
+}
+
+void printHelp() {
+    std::printf(
+        "usage: qorfx-live [options] [INPUT]\n\n"
+        "Plays an FFGL 2.x effect plug-in live in a window (OpenGL 4.1, vsync) as a host would: over a\n"
+        "camera (--camera), INPUT (a video file or an image sequence such as 'frames/f%%04d.png',\n"
+        "played in a loop at its own rate) or, without either, the built-in clip in a loop.\n\n"
+        "options:\n");
+    render::printOptionTable(optionTable());
+    std::printf("\nkeys:\n"
+                "  Tab, Shift-Tab  select the next or previous parameter\n"
+                "  Up, Down        change it (with Shift: fine steps)\n"
+                "  Left, Right     step an option's elements\n"
+                "  Space           press the first button (\"Keyframe Now\")\n"
+                "  T               tap the tempo (the first tap of a run starts a bar)\n"
+                "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
+                "  H               show or hide the parameter list\n"
+                "  Esc             quit\n"
+                "\nexit codes:\n"
+                "  0  done\n"
+                "  1  unexpected internal error\n"
+                "  2  bad usage: unknown option, bad value, unknown parameter name, OSC port taken\n"
+                "  3  the input or camera cannot be opened, read or decoded\n"
+                "  4  the window cannot be opened (no display) or the snapshot cannot be written\n"
+                "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
+                "130  interrupted with Ctrl-C\n"
+                "143  stopped with SIGTERM\n\n"
+                "examples:\n"
+                "  qorfx-live --camera /dev/video0 --fullscreen --osc 9000\n"
+                "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n");
+}
+
+int run(int argc, char** argv) {
+    render::Console console("qorfx-live");
+    LiveOptions options;
+    options.pluginPath = QORFX_DEFAULT_PLUGIN;
+    Failure failure;
+    if (!render::parseOptions(console.programName(), optionTable(), argc, argv, options, failure)) {
+        console.error(failure.message);
+        return static_cast<int>(failure.code);
+    }
+    if (options.help) {
+        printHelp();
+        return console.finishStandardOutput() ? 0 : static_cast<int>(ExitCode::Output);
+    }
+    if (!options.camera.empty() && !options.input.empty()) {
+        console.error("both a camera and an input given, " + render::inQuotes(options.camera) + " and " +
+                      render::inQuotes(options.input) + " (only one is played)");
+        return static_cast<int>(ExitCode::Usage);
+    }
+    render::captureLibraryLog();
+    std::signal(SIGINT, &onStopSignal);
+    std::signal(SIGTERM, &onStopSignal);
+    return static_cast<int>(runShow(options, console));
+}
+
+} // namespace
+
+} // namespace qorfx::live
+
+int main(int argc, char** argv) {
+    try {
+        return qorfx::live::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qorfx-live: internal error: %s\n", e.what());
+    }
+    return static_cast<int>(qorfx::render::ExitCode::Internal);
+}
