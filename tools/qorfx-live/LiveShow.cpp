@@ -128,6 +128,8 @@ bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed&
     FrameStats stats;
     render::Frame frame;
     std::vector<Control> controls;
+    BlitSource panelSource;
+    bool panelOnLastFrame = false;
     for (;;) {
         const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
         if (const int signal = stopSignal) {
@@ -166,31 +168,33 @@ bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed&
         for (const auto& warning : session.takeWarnings()) {
             console.warning(warning);
         }
-        const bool withPanel =
+        panelOnLastFrame =
             stage.panelShown &&
             panel.update(stage.controls.panelLines(title + "  " + tempoText(stage.tempo.bpm()) + "  BEAT " +
                                                    (stage.beatOn ? "ON" : "OFF")));
-        const BlitSource panelSource = panel.source();
-        window.compose(session.output(), withPanel ? &panelSource : nullptr);
-        ++shown.frames;
-        const bool last = (options.maxFrames > 0 && shown.frames >= options.maxFrames) ||
-                          (options.maxSeconds > 0 && now >= options.maxSeconds);
-        if (last && !options.snapshot.empty()) {
-            render::Picture picture;
-            window.readComposed(picture);
-            if (!writeSnapshot(options.snapshot, picture, failure)) {
-                return false;
-            }
-            std::printf("wrote %s: %dx%d, the last shown frame, input frame %lld\n",
-                        inQuotes(options.snapshot).c_str(), picture.width, picture.height,
-                        static_cast<long long>(shown.inputFrame));
-        }
+        panelSource = panel.source();
+        window.compose(session.output(), panelOnLastFrame ? &panelSource : nullptr);
         window.present();
         stats.shown(ShowClock::now());
         pacer.afterPresent();
-        if (last) {
+        ++shown.frames;
+        if ((options.maxFrames > 0 && shown.frames >= options.maxFrames) ||
+            (options.maxSeconds > 0 && now >= options.maxSeconds)) {
             break;
         }
+    }
+    if (!options.snapshot.empty() && shown.frames > 0) {
+        // The host framebuffer and the panel still hold the last shown frame: drawn again, it is read
+        // before it is presented, where it is defined.
+        window.compose(session.output(), panelOnLastFrame ? &panelSource : nullptr);
+        render::Picture picture;
+        window.readComposed(picture);
+        if (!writeSnapshot(options.snapshot, picture, failure)) {
+            return false;
+        }
+        std::printf("wrote %s: %dx%d, the last shown frame, input frame %lld\n",
+                    inQuotes(options.snapshot).c_str(), picture.width, picture.height,
+                    static_cast<long long>(shown.inputFrame));
     }
     std::printf("%s\n", stats.summary().c_str());
     return true;

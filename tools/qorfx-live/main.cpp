@@ -55,8 +55,7 @@ const std::vector<Spec>& optionTable() {
              return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
                     badValue(f, "seconds", v, "a time in seconds above 0");
          }},
-        {"snapshot", 0, "FILE.png",
-         "write the last shown frame as the window showed it (with --frames or --seconds)",
+        {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
          [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
         render::overwriteOption<LiveOptions>(),
         render::helpOption<LiveOptions>(),

@@ -1,0 +1,305 @@
+// The parts of qorfx-live that need no window: tap tempo, the OSC hand-over, the input feed and
+// its threads, the panel's text.
+#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/FrameFeed.h"
+#include "tools/qorfx-live/PanelText.h"
+#include "tools/qorfx-live/TapTempo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <set>
+#include <thread>
+
+namespace qorfx::live {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TempoCase {
+    const char* name;
+    std::vector<double> taps;
+    double expectedBpm;
+    double at;            // a time after the taps
+    double expectedPhase; // bar phase there
+};
+
+TEST(TapTempo, TempoAndBarFollowTheTaps) {
+    const std::vector<TempoCase> cases = {
+        {"no taps: 120 BPM, bar from 0", {}, 120.0, 1.0, 0.5},
+        {"one tap starts a bar", {10.3}, 120.0, 10.3 + 0.5, 0.25},
+        {"four taps at 0.5 s: 120 BPM, fourth tap on beat 4", {1, 1.5, 2, 2.5}, 120.0, 2.5, 0.75},
+        {"taps at 0.4 s: 150 BPM", {0, 0.4, 0.8}, 150.0, 0.8 + 0.4, 0.75},
+        {"a pause of more than 2 s starts a new run", {0, 0.4, 0.8, 5.0}, 150.0, 5.0, 0.0},
+        {"slow taps within a run: 31.6 BPM", {0, 1.9, 3.8}, 60.0 / 1.9, 3.8, 0.5},
+        {"a tempo above 400 BPM is not taken", {0, 0.1}, 120.0, 0.1, 0.25},
+    };
+    for (const auto& c : cases) {
+        TapTempo tempo;
+        for (const double t : c.taps) {
+            tempo.tap(t);
+        }
+        EXPECT_NEAR(tempo.bpm(), c.expectedBpm, 1e-9) << c.name;
+        EXPECT_NEAR(tempo.barPhase(c.at), c.expectedPhase, 1e-9) << c.name;
+    }
+}
+
+TEST(TapTempo, SetTempoKeepsThePhaseAndRefusesNonsense) {
+    TapTempo tempo;
+    tempo.tap(0.0);
+    const double before = tempo.barPhase(1.0); // 2 beats of 4 at 120 BPM
+    EXPECT_TRUE(tempo.setBpm(60.0, 1.0));
+    EXPECT_NEAR(tempo.barPhase(1.0), before, 1e-12);
+    EXPECT_NEAR(tempo.barPhase(2.0), before + 0.25, 1e-12); // one beat of 60 BPM later
+    for (const double bad : {0.0, 19.9, 400.1, -120.0, std::nan("")}) {
+        EXPECT_FALSE(tempo.setBpm(bad, 2.0)) << bad;
+        EXPECT_EQ(tempo.bpm(), 60.0) << bad;
+    }
+}
+
+TEST(ControlQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
+    ControlQueue queue;
+    constexpr int kPushed = 20000;
+    std::atomic<int> dropped{0};
+    std::thread sender([&] {
+        for (int i = 0; i < kPushed; ++i) {
+            if (!queue.push(Control{Control::Kind::Set, 0, static_cast<double>(i)})) {
+                dropped.fetch_add(1);
+            }
+        }
+    });
+    std::vector<Control> taken;
+    std::vector<double> seen;
+    while (static_cast<int>(seen.size()) + dropped.load() < kPushed) {
+        if (queue.tryTake(taken)) {
+            for (const auto& c : taken) {
+                seen.push_back(c.value);
+            }
+        }
+    }
+    sender.join();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::set<double>(seen.begin(), seen.end()).size(), seen.size());
+}
+
+TEST(ControlQueue, AFullQueueDropsNewChanges) {
+    ControlQueue queue;
+    for (size_t i = 0; i < ControlQueue::kCapacity; ++i) {
+        ASSERT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 120.0}));
+    }
+    EXPECT_FALSE(queue.push(Control{Control::Kind::Bpm, -1, 130.0}));
+    std::vector<Control> taken;
+    ASSERT_TRUE(queue.tryTake(taken));
+    EXPECT_EQ(taken.size(), ControlQueue::kCapacity);
+    EXPECT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 130.0}));
+}
+
+// Frames of 2x2 pixels whose red channel is the frame's index; `frames` of them, or an error or a
+// read that blocks (until released) after them.
+class CountingSource : public render::FrameSource {
+  public:
+    enum class After { End, Error, Block };
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+        std::atomic<int> blocked{0};
+    };
+
+    CountingSource(int frames, After after, Gate* gate) : frames(frames), after(after), gate(gate) {
+        clip = render::ClipInfo{2, 2, render::Rational{200, 1}, frames};
+    }
+    const render::ClipInfo& info() const override { return clip; }
+    bool next(render::Frame& frame, render::Failure& failure) override {
+        if (index >= frames) {
+            if (after == After::Error) {
+                return render::fail(failure, render::ExitCode::Input, "cannot read 'counting': gone");
+            }
+            if (after == After::Block) {
+                gate->blocked.fetch_add(1);
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->released.wait(lock, [&] { return gate->open; });
+            }
+            return false;
+        }
+        frame.index = index;
+        frame.time = static_cast<double>(index) / clip.rate.value();
+        frame.picture.resize(2, 2);
+        frame.picture.rgba[0] = static_cast<uint8_t>(index);
+        ++index;
+        return true;
+    }
+
+  private:
+    render::ClipInfo clip;
+    int frames;
+    After after;
+    Gate* gate;
+    int index = 0;
+};
+
+struct FeedRun {
+    std::atomic<int> opened{0};
+    FrameFeed feed;
+};
+
+SourceOpener countingOpener(FeedRun& run, int frames, CountingSource::After after,
+                            CountingSource::Gate* gate = nullptr) {
+    return [&run, frames, after, gate](std::unique_ptr<render::FrameSource>& source, bool& still,
+                                       render::Failure&) {
+        run.opened.fetch_add(1);
+        still = false;
+        source = std::make_unique<CountingSource>(frames, after, gate);
+        return true;
+    };
+}
+
+// Takes frames for up to `seconds`, until `done` says so; the indices seen, in order.
+template <typename Done> std::vector<int64_t> takeFrames(FrameFeed& feed, double seconds, Done done) {
+    std::vector<int64_t> seen;
+    render::Frame frame;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && !done(seen)) {
+        if (feed.takeNewest(frame)) {
+            EXPECT_EQ(frame.picture.rgba[0], static_cast<uint8_t>(frame.index));
+            seen.push_back(frame.index);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return seen;
+}
+
+TEST(FrameFeed, AFileLoopsFromItsStartAtItsOwnRate) {
+    FeedRun run;
+    render::Failure failure;
+    ASSERT_TRUE(
+        run.feed.open(countingOpener(run, 5, CountingSource::After::End), FrameFeed::Mode::Loop, failure));
+    run.feed.start();
+    // 5 frames at 200 fps: a loop every 25 ms.
+    const auto seen = takeFrames(run.feed, 10.0, [&](const auto&) { return run.opened.load() >= 4; });
+    run.feed.stop();
+    ASSERT_GE(run.opened.load(), 4);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 4);
+    EXPECT_TRUE(run.feed.takeEnding().empty());
+}
+
+struct EndingCase {
+    const char* name;
+    FrameFeed::Mode mode;
+    CountingSource::After after;
+    std::string reason;
+};
+
+TEST(FrameFeed, AStreamThatEndsOrFailsLeavesItsLastFrameAndSaysWhyOnce) {
+    const std::vector<EndingCase> cases = {
+        {"camera stream ends", FrameFeed::Mode::Stream, CountingSource::After::End, "the input ended"},
+        {"camera read fails", FrameFeed::Mode::Stream, CountingSource::After::Error,
+         "cannot read 'counting': gone"},
+        {"file read fails", FrameFeed::Mode::Loop, CountingSource::After::Error,
+         "cannot read 'counting': gone"},
+    };
+    for (const auto& c : cases) {
+        FeedRun run;
+        render::Failure failure;
+        ASSERT_TRUE(run.feed.open(countingOpener(run, 3, c.after), c.mode, failure)) << c.name;
+        run.feed.start();
+        std::string reason;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (reason.empty() && std::chrono::steady_clock::now() < end) {
+            reason = run.feed.takeEnding();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_TRUE(run.feed.takeEnding().empty()) << c.name << ": said twice";
+        render::Frame frame;
+        // The newest frame is the last one read, whether or not it was taken before.
+        if (run.feed.takeNewest(frame)) {
+            EXPECT_EQ(frame.index, 2) << c.name;
+        }
+        run.feed.stop();
+        EXPECT_EQ(run.opened.load(), 1) << c.name;
+    }
+}
+
+TEST(FrameFeed, TakingNeverWaitsForAReaderThatIsBlocked) {
+    FeedRun run;
+    CountingSource::Gate gate;
+    render::Failure failure;
+    ASSERT_TRUE(run.feed.open(countingOpener(run, 2, CountingSource::After::Block, &gate),
+                              FrameFeed::Mode::Stream, failure));
+    run.feed.start();
+    while (gate.blocked.load() == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
+    // The reader now sits in a read that never returns by itself: were taking to wait for it, this
+    // would hang.
+    render::Frame frame;
+    for (int i = 0; i < 1000; ++i) {
+        run.feed.takeNewest(frame);
+        EXPECT_TRUE(run.feed.takeEnding().empty());
+    }
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.released.notify_all();
+    run.feed.stop();
+}
+
+TEST(FrameFeed, AnEmptyInputIsAnErrorAtOpen) {
+    FeedRun run;
+    render::Failure failure;
+    EXPECT_FALSE(
+        run.feed.open(countingOpener(run, 0, CountingSource::After::End), FrameFeed::Mode::Loop, failure));
+    EXPECT_EQ(failure.code, render::ExitCode::Input);
+    EXPECT_EQ(failure.message, "the input holds no frames");
+}
+
+struct GlyphCase {
+    char c;
+    char drawnAs;
+};
+
+TEST(PanelText, GlyphsCoverUpperCaseDigitsAndPunctuation) {
+    const std::vector<GlyphCase> cases = {{'a', 'A'}, {'z', 'Z'},  {'%', '%'},
+                                          {'~', '?'}, {'\t', '?'}, {static_cast<char>(0xC3), '?'},
+                                          {' ', ' '}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(glyphRows(c.c), glyphRows(c.drawnAs)) << "'" << c.c << "'";
+    }
+    // Every glyph but the space has ink, and no two printable glyphs are alike.
+    std::set<std::vector<uint8_t>> shapes;
+    for (char c = '!'; c <= '_'; ++c) {
+        const uint8_t* rows = glyphRows(c);
+        std::vector<uint8_t> shape(rows, rows + 7);
+        EXPECT_TRUE(std::any_of(shape.begin(), shape.end(), [](uint8_t r) { return r != 0; })) << c;
+        EXPECT_TRUE(shapes.insert(shape).second) << "'" << c << "' looks like another glyph";
+    }
+}
+
+TEST(PanelText, PanelFitsTheLongestLineAndMarksTheSelection) {
+    render::Picture panel;
+    drawPanel({{"MIX  100 %", false}, {"AB", true}}, panel);
+    EXPECT_EQ(panel.width, 10 * kCellWidth + 12);
+    EXPECT_EQ(panel.height, 2 * kCellHeight + 12);
+    // Rows are bottom first: the second line is the lower one. Its background differs from the first's.
+    const auto background = [&](int yFromTop) {
+        const uint8_t* px = panel.row(panel.height - 1 - yFromTop) + (panel.width - 2) * 4;
+        return std::vector<uint8_t>(px, px + 4);
+    };
+    EXPECT_NE(background(6 + 1), background(6 + kCellHeight + 1));
+    EXPECT_EQ(background(0), background(6 + 1));
+    for (size_t i = 3; i < panel.rgba.size(); i += 4) {
+        ASSERT_EQ(panel.rgba[i], 255) << "the panel is opaque";
+    }
+}
+
+} // namespace
+
+} // namespace qorfx::live

@@ -1,0 +1,339 @@
+// qorfx-live end to end under a private X server: the window's snapshot against qorfx-render's
+// output, OSC on the loopback address, keys through xdotool, and the failures' lines and codes.
+#include "tests/tools/qorfx-live/LiveProcess.h"
+#include "tests/tools/qorfx-render/RenderToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace qorfx::test {
+
+namespace {
+
+std::string in(const std::string& folder, const std::string& name) {
+    return (fs::path(folder) / name).string();
+}
+
+// A looped file: 12 frames at 10 fps, lossless, so both tools decode the same pictures.
+std::string makeClip(const std::string& folder) {
+    std::string error;
+    EXPECT_TRUE(runFfmpeg(folder,
+                          {"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=10", "-frames:v", "12", "-c:v",
+                           "ffv1", "-pix_fmt", "bgr0", in(folder, "clip.mkv")},
+                          error))
+        << error;
+    return in(folder, "clip.mkv");
+}
+
+Rgba readPng(const std::string& folder, const std::string& path, int width, int height) {
+    std::vector<Rgba> frames;
+    std::string error;
+    EXPECT_TRUE(readFrames(folder, path, width, height, frames, error)) << error;
+    return frames.empty() ? Rgba{} : frames.front();
+}
+
+// What qorfx-render gives for frame `index` of `input` (empty: the built-in clip) with the options
+// `same` that both tools take alike (--set, --size).
+Rgba renderReference(const std::string& folder, const std::string& input, long long index,
+                     const std::vector<std::string>& same, int width, int height) {
+    std::vector<std::string> args = {
+        "--fast", "-y", "--frames", std::to_string(index + 1), "-o", in(folder, "reference.png")};
+    if (!input.empty()) {
+        args.push_back(input);
+    }
+    args.insert(args.end(), same.begin(), same.end());
+    const ToolRun run = runRender(folder, args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return readPng(folder, in(folder, "reference.png"), width, height);
+}
+
+// The shown input frame that a snapshot line names, checked against qorfx-render's output.
+void expectSnapshotMatches(const std::string& folder, const std::string& out, const std::string& input,
+                           const std::vector<std::string>& same, int width, int height, bool equal) {
+    const long long index = numberAfter(out, "input frame ");
+    ASSERT_GE(index, 0) << out;
+    const Rgba shown = readPng(folder, in(folder, "snapshot.png"), width, height);
+    const Rgba reference = renderReference(folder, input, index, same, width, height);
+    ASSERT_EQ(shown.pixels.size(), reference.pixels.size());
+    if (equal) {
+        EXPECT_TRUE(shown.pixels == reference.pixels)
+            << "input frame " << index << ": mean difference " << meanDifference(shown, reference);
+    } else {
+        EXPECT_GT(meanDifference(shown, reference), 3.0)
+            << "input frame " << index << ": the effect does not show";
+    }
+}
+
+struct SnapshotCase {
+    const char* name;
+    bool file;
+    std::vector<std::string> same;  // for both tools
+    std::vector<std::string> extra; // for qorfx-live
+    int width, height;
+    bool equalToBypass;
+};
+
+TEST(LiveTool, SnapshotIsQorfxRenderOutputInBypassAndShowsTheEffectOtherwise) {
+    const std::vector<SnapshotCase> cases = {
+        {"looped file, bypass", true, {"--set", "Mix=0"}, {"--seconds", "2.5"}, 96, 64, true},
+        {"built-in clip, bypass", false, {"--set", "Mix=0"}, {"--frames", "20"}, 640, 360, true},
+        {"built-in clip at --size",
+         false,
+         {"--set", "Mix=0", "--size", "320x180"},
+         {"--frames", "10"},
+         320,
+         180,
+         true},
+        {"looped file, effect", true, {"--set", "Mix=1"}, {"--seconds", "2.5"}, 96, 64, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = freshWorkFolder();
+        const std::string input = c.file ? makeClip(folder) : std::string();
+        std::vector<std::string> args = {"--snapshot", in(folder, "snapshot.png")};
+        if (c.file) {
+            args.push_back(input);
+        }
+        args.insert(args.end(), c.same.begin(), c.same.end());
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const LiveRun run = runLive(folder, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("frames per second, longest gap"), std::string::npos) << run.out;
+        expectSnapshotMatches(folder, run.out, input, c.same, c.width, c.height, c.equalToBypass);
+    }
+}
+
+// Sends OSC messages to qorfx-live on the loopback address.
+class OscSender {
+  public:
+    explicit OscSender(int port)
+        : port(port), address(lo_address_new("127.0.0.1", std::to_string(port).c_str())) {}
+    ~OscSender() { lo_address_free(address); }
+    void number(const std::string& path, float value) { lo_send(address, path.c_str(), "f", value); }
+    void text(const std::string& path, const std::string& value) {
+        lo_send(address, path.c_str(), "s", value.c_str());
+    }
+    void bare(const std::string& path) { lo_send(address, path.c_str(), ""); }
+    // Bytes that are not an OSC packet.
+    void raw(const std::string& bytes) {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        close(s);
+    }
+
+  private:
+    int port;
+    lo_address address;
+};
+
+int listeningPort(const LiveProcess& live) {
+    EXPECT_TRUE(live.waitForOutput("listening for OSC on UDP port ")) << live.err();
+    return static_cast<int>(numberAfter(live.out(), "listening for OSC on UDP port "));
+}
+
+TEST(LiveTool, OscSetsParametersAndIgnoresWhatItCannotRead) {
+    const std::string folder = freshWorkFolder();
+    const std::string input = makeClip(folder);
+    LiveProcess live;
+    live.start(folder, {input, "--osc", "0", "--seconds", "40", "--snapshot", in(folder, "snapshot.png")});
+    const int port = listeningPort(live);
+    ASSERT_GT(port, 0);
+    OscSender osc(port);
+    osc.number("/qorfx/Mix", 0.0f);
+    ASSERT_TRUE(live.waitForOutput("osc: Mix = 0 [0 %]")) << live.out() << live.err();
+    osc.number("/qorfx/bpm", 128.0f);
+    ASSERT_TRUE(live.waitForOutput("osc: tempo 128.0 BPM")) << live.out();
+    // None of these changes anything; each kind is said once.
+    osc.raw(std::string("not osc at all\0\0", 16));
+    osc.number("/qorfx/Blok Size", 0.5f);
+    osc.number("/qorfx/Blok Size", 0.5f);
+    osc.text("/qorfx/Mix", "full");
+    osc.bare("/qorfx/press/Mosh");
+    osc.number("/other/Mix", 1.0f);
+    osc.number("/qorfx/bpm", 9999.0f);
+    for (const char* said :
+         {"osc: a packet that is not OSC", "osc: unknown parameter 'Blok Size' in /qorfx/Blok Size",
+          "osc: /qorfx/Mix wants one number, got 's'", "osc: 'Mosh' is not a button",
+          "osc: address /other/Mix is not under /qorfx/", "tempo 9999.000000 is outside 20 to 400 BPM"}) {
+        EXPECT_TRUE(live.waitForError(said, 20)) << said << "\n" << live.err();
+    }
+    const std::string err = live.err();
+    EXPECT_EQ(err.find("unknown parameter 'Blok Size'"), err.rfind("unknown parameter 'Blok Size'"))
+        << "said twice:\n"
+        << err;
+    quitWithEscape();
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    const std::string out = live.out();
+    EXPECT_EQ(out.find("osc: Mix"), out.rfind("osc: Mix")) << out;
+    // Still in bypass: the window shows the input frame unchanged.
+    expectSnapshotMatches(folder, out, input, {"--set", "Mix=0"}, 96, 64, true);
+}
+
+// The mean of each colour channel.
+std::vector<double> meanColour(const Rgba& picture) {
+    std::vector<double> sum(3, 0.0);
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            sum[c] += picture.pixels[i + c];
+        }
+    }
+    for (auto& s : sum) {
+        s /= static_cast<double>(picture.pixels.size() / 4);
+    }
+    return sum;
+}
+
+TEST(LiveTool, AnOscPressForcesAKeyframe) {
+    // Red for half a second, then blue. With no live picture bled in, no glitches and the timer at
+    // 10 s, the mosh picture keeps the first keyframe's red until a keyframe brings the blue.
+    const std::string folder = freshWorkFolder();
+    std::string error;
+    ASSERT_TRUE(runFfmpeg(folder,
+                          {"-f", "lavfi", "-i",
+                           "color=c=blue:s=64x48:r=10:d=30,drawbox=c=red:t=fill:enable='lt(t,0.5)'", "-c:v",
+                           "ffv1", in(folder, "cut.mkv")},
+                          error))
+        << error;
+    const std::vector<std::string> still = {"--set", "Mosh=1",          "--set", "Keyframe Every=1",
+                                            "--set", "Glitch Blocks=0", "--set", "Scanlines=0"};
+    for (const bool press : {false, true}) {
+        SCOPED_TRACE(press ? "pressed" : "not pressed");
+        LiveProcess live;
+        std::vector<std::string> args = {
+            in(folder, "cut.mkv"),      "--osc", "0", "--seconds", "40", "--snapshot",
+            in(folder, "snapshot.png"), "-y"};
+        args.insert(args.end(), still.begin(), still.end());
+        live.start(folder, args);
+        const int port = listeningPort(live);
+        ASSERT_GT(port, 0);
+        // The input has turned blue by then (it plays on the wall clock).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (press) {
+            OscSender(port).bare("/qorfx/press/Keyframe Now");
+            ASSERT_TRUE(live.waitForOutput("osc: Keyframe Now pressed")) << live.out();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        quitWithEscape();
+        ASSERT_EQ(live.finish(), 0) << live.err();
+        const auto colour = meanColour(readPng(folder, in(folder, "snapshot.png"), 64, 48));
+        if (press) {
+            EXPECT_GT(colour[2], colour[0] + 100) << "still red after the press";
+        } else {
+            EXPECT_GT(colour[0], colour[2] + 100) << "a keyframe came without a press";
+        }
+    }
+}
+
+TEST(LiveTool, KeysSelectChangeAndPress) {
+    const std::string folder = freshWorkFolder();
+    const std::string input = makeClip(folder);
+    LiveProcess live;
+    live.start(folder, {input, "--seconds", "40", "--snapshot", in(folder, "snapshot.png")});
+    // Mosh is selected first; Tab moves to Keyframe Every; Shift-Tab twice wraps round to Mix.
+    std::vector<std::string> keys = {"Up",        "shift+Down", "Tab", "Up", "shift+Tab",
+                                     "shift+Tab", "space",      "b",   "t"};
+    for (int i = 0; i < 22; ++i) {
+        keys.push_back("Down");
+    }
+    ASSERT_TRUE(sendKeys(keys));
+    ASSERT_TRUE(live.waitForOutput("key: Mix = 0 [0 %]")) << live.out();
+    quitWithEscape();
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    const std::string out = live.out();
+    for (const char* said :
+         {"key: Mosh = 0.8 [80 %]\nkey: Mosh = 0.79 [79 %]\nkey: Keyframe Every = 0.4 [4.3 s]\n",
+          "key: Keyframe Now pressed\nkey: beat off\nkey: tap, tempo 120.0 BPM\n",
+          "key: Mix = 0.95 [95 %]"}) {
+        EXPECT_NE(out.find(said), std::string::npos) << said << "\nin:\n" << out;
+    }
+    expectSnapshotMatches(folder, out, input, {"--set", "Mix=0"}, 96, 64, true);
+}
+
+TEST(LiveTool, AnInputThatStopsMidShowLeavesTheLastFrame) {
+    const std::string folder = freshWorkFolder();
+    std::string error;
+    ASSERT_TRUE(runFfmpeg(folder,
+                          {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "40", "-c:v",
+                           "mjpeg", in(folder, "long.mkv")},
+                          error))
+        << error;
+    const std::string bytes = readFile(in(folder, "long.mkv"));
+    writeFile(in(folder, "half.mkv"), bytes.substr(0, bytes.size() / 2));
+    const LiveRun run = runLive(folder, {in(folder, "half.mkv"), "--seconds", "4"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("qorfx-live: warning: the input stopped: cannot read '" + in(folder, "half.mkv")),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("; showing its last frame"), std::string::npos) << run.err;
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool withoutDisplay;
+    int exitCode;
+    std::string line;
+};
+
+TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
+    const std::vector<FailureCase> cases = {
+        {"missing camera",
+         {"--camera", "/dev/qorfx-no-camera"},
+         false,
+         3,
+         "qorfx-live: cannot open camera '/dev/qorfx-no-camera': No such file or directory"},
+        {"no display", {"--frames", "1"}, true, 4, "qorfx-live: cannot open a window: "},
+        {"plug-in fails to load",
+         {"--plugin", "/nonexistent/Plugin.so", "--frames", "1"},
+         false,
+         5,
+         "qorfx-live: cannot load plug-in '/nonexistent/Plugin.so'"},
+        {"unknown parameter",
+         {"--set", "Blok Size=1", "--frames", "1"},
+         false,
+         2,
+         "qorfx-live: --set 'Blok Size=1': unknown parameter 'Blok Size'"},
+        {"camera and file",
+         {"--camera", "/dev/video0", "clip.mp4"},
+         false,
+         2,
+         "qorfx-live: both a camera and an input given"},
+        {"bad OSC port",
+         {"--osc", "70000"},
+         false,
+         2,
+         "qorfx-live: --osc '70000': expected a UDP port number"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = freshWorkFolder();
+        const std::string display = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+        if (c.withoutDisplay) {
+            unsetenv("DISPLAY");
+        }
+        const LiveRun run = runLive(folder, c.args);
+        setenv("DISPLAY", display.c_str(), 1);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+}
+
+} // namespace
+
+} // namespace qorfx::test
