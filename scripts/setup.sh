@@ -11,6 +11,7 @@ packages=(
     python3-numpy nodejs libpng-dev
     qemu-user
     clang libclang-rt-14-dev llvm zlib1g-dev
+    libglfw3-dev liblo-dev liblo-tools libavdevice-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Frame pacing of qorfx-live: the datamosh over the built-in clip at 1280x720 for a minute, while OSC
+# messages (50 a second) and key presses (2 a second) keep coming, so a render loop that waited on
+# them would show it. Prints the frames shown per second and the longest gap between two frames.
+# Runs in a private X server (Xvfb) unless DISPLAY is set; usage: scripts/live-pacing.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+live=build/default/tools/qorfx-live/qorfx-live
+[[ -x $live ]] || { echo "live-pacing: build $live first (cmake --build --preset default)" >&2; exit 1; }
+if [[ -z ${DISPLAY:-} ]]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$live" --size 1280x720 --seconds "$seconds" --osc 0 >"$out" &
+live_pid=$!
+for _ in $(seq 200); do
+    grep -q "listening for OSC" "$out" && break
+    sleep 0.1
+done
+port=$(sed -n 's/.*UDP port \([0-9]*\).*/\1/p' "$out")
+xdotool search --sync --onlyvisible --name '^qorfx-live$' windowfocus --sync >/dev/null 2>&1 || true
+(
+    value=0
+    while kill -0 "$live_pid" 2>/dev/null; do
+        for _ in $(seq 25); do
+            value=$(((value + 7) % 100))
+            oscsend 127.0.0.1 "$port" /qorfx/Scanlines f "0.$value" 2>/dev/null || true
+            sleep 0.02
+        done
+        xdotool key Tab Up >/dev/null 2>&1 || true
+    done
+) &
+sender=$!
+wait "$live_pid"
+kill "$sender" 2>/dev/null || true
+wait "$sender" 2>/dev/null || true
+echo "qorfx-live, datamosh at 1280x720, ${seconds} s:"
+grep -E "^shown " "$out"
+echo "OSC and key changes taken: $(grep -cE '^(osc|key): ' "$out")"
