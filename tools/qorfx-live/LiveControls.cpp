@@ -112,11 +112,19 @@ void LiveControls::endFrame() {
     pressed.clear();
 }
 
+std::string LiveControls::shownValue(const host::ParameterInfo& info) const {
+    // As hosts show an option: its element's name, not the plug-in's text for the number.
+    if (!info.elements.empty()) {
+        return info.elements[nearestElement(info, instance.parameter(info.index))].name;
+    }
+    return instance.display(info.index);
+}
+
 void LiveControls::report(int index, const char* source) const {
     const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(index)];
     std::fprintf(out, "%s: %s = %g [%s]\n", source, info.name.c_str(),
                  static_cast<double>(instance.parameter(static_cast<uint32_t>(index))),
-                 instance.display(static_cast<uint32_t>(index)).c_str());
+                 shownValue(info).c_str());
     std::fflush(out);
 }
 
@@ -129,11 +137,14 @@ std::vector<PanelLine> LiveControls::panelLines(const std::string& header) const
     for (const auto& info : module.parameters()) {
         std::string text = info.name;
         text.resize(nameWidth + 2, ' ');
-        text += instance.display(info.index);
+        text += shownValue(info);
         lines.push_back({text, static_cast<int>(info.index) == selection});
     }
-    lines.push_back({"TAB SELECT  UP/DOWN CHANGE (SHIFT: FINE)  LEFT/RIGHT OPTION", false});
-    lines.push_back({"SPACE KEYFRAME  T TAP TEMPO  B BEAT  H HIDE  ESC QUIT", false});
+    // Short lines, so that the panel fits a small window.
+    for (const char* help : {"TAB SELECT  UP/DOWN CHANGE", "SHIFT FINE  LEFT/RIGHT OPTION",
+                             "SPACE KEYFRAME  T TAP TEMPO", "B BEAT  H HIDE  ESC QUIT"}) {
+        lines.push_back({help, false});
+    }
     return lines;
 }
 

@@ -44,6 +44,7 @@ class LiveControls {
   private:
     bool takesNumbers(size_t index) const;
     void report(int index, const char* source) const;
+    std::string shownValue(const host::ParameterInfo& info) const;
 
     const host::PluginModule& module;
     host::PluginInstance& instance;

@@ -16,6 +16,7 @@ struct LiveOptions {
     render::ParameterPlan parameters;
     int outputWidth = 0; // 0: the input's size
     int outputHeight = 0;
+    bool list = false;
     bool fullscreen = false;
     int oscPort = -1; // -1: no OSC; 0: any free port
     int64_t maxFrames = 0;

@@ -5,6 +5,7 @@
 #include "tools/qorfx-render/Console.h"
 #include "tools/qorfx-render/MediaFiles.h"
 #include "tools/qorfx-render/OptionTable.h"
+#include "tools/qorfx-render/ParameterListing.h"
 
 #include <cmath>
 #include <csignal>
@@ -31,6 +32,8 @@ const std::vector<Spec>& optionTable() {
         {"camera", 0, "DEVICE", "play a camera through FFmpeg's V4L2 input, e.g. /dev/video0",
          [](LiveOptions& o, const std::string& v, Failure&) { return o.camera = v, true; }},
         render::pluginOption<LiveOptions>(),
+        {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
+         [](LiveOptions& o, const std::string&, Failure&) { return o.list = true, true; }},
         render::setOption<LiveOptions>(
             "set a parameter at the start, by its host name, to the value a host sends "
             "(0..1 for most; an option also by its element's name; repeatable)"),
@@ -65,7 +68,8 @@ const std::vector<Spec>& optionTable() {
 
 void printHelp() {
     std::printf(
-        "usage: qorfx-live [options] [INPUT]\n\n"
+        "usage: qorfx-live [options] [INPUT]\n"
+        "       qorfx-live --list [--plugin PATH]\n\n"
         "Plays an FFGL 2.x effect plug-in live in a window (OpenGL 4.1, vsync) as a host would: over a\n"
         "camera (--camera), INPUT (a video file or an image sequence such as 'frames/f%%04d.png',\n"
         "played in a loop at its own rate) or, without either, the built-in clip in a loop.\n\n"
@@ -113,6 +117,9 @@ int run(int argc, char** argv) {
         return static_cast<int>(ExitCode::Usage);
     }
     render::captureLibraryLog();
+    if (options.list) {
+        return static_cast<int>(render::listParameters(options.pluginPath, options.parameters, console));
+    }
     std::signal(SIGINT, &onStopSignal);
     std::signal(SIGTERM, &onStopSignal);
     return static_cast<int>(runShow(options, console));

@@ -1,5 +1,7 @@
 #include "tools/qorfx-render/ParameterListing.h"
 
+#include "tools/qorfx-render/RenderSession.h"
+
 namespace qorfx::render {
 
 namespace {
@@ -66,6 +68,33 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
             std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());
         }
     }
+}
+
+namespace {
+
+// Display texts need an instance; any size does.
+constexpr int kListingWidth = 640;
+constexpr int kListingHeight = 360;
+
+} // namespace
+
+ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters, Console& console) {
+    Failure failure;
+    RenderSession session;
+    const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
+    // Parameter options are checked as for a render, so a mistyped name shows here too.
+    if (!session.load(pluginPath, logLine, failure) || !parameters.resolve(session.module(), failure) ||
+        !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
+                       failure)) {
+        console.error(failure.message);
+        return failure.code;
+    }
+    printParameterListing(session.module(), session.instance(), stdout);
+    for (const auto& warning : session.takeWarnings()) {
+        console.warning(warning);
+    }
+    session.close();
+    return console.finishStandardOutput() ? ExitCode::Ok : ExitCode::Output;
 }
 
 } // namespace qorfx::render

@@ -4,13 +4,21 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
+#include "tools/qorfx-render/Console.h"
+#include "tools/qorfx-render/Failure.h"
+#include "tools/qorfx-render/ParameterPlan.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qorfx::render {
 
 // `instance` supplies the display texts, as in a host; it must hold the defaults.
 void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
                            std::FILE* out);
+
+// --list: loads the plug-in headless, checks the parameter options against it and prints the
+// listing on stdout.
+ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters, Console& console);
 
 } // namespace qorfx::render

@@ -21,10 +21,6 @@ namespace {
 
 std::atomic<int> stopSignal{0};
 
-// Display texts need an instance; any size does.
-constexpr int kListingWidth = 640;
-constexpr int kListingHeight = 360;
-
 std::string rateText(Rational rate) {
     char text[32];
     if (rate.den == 1) {
@@ -208,23 +204,7 @@ ExitCode runRender(Options& options, Console& console) {
 }
 
 ExitCode runList(Options& options, Console& console) {
-    Failure failure;
-    RenderSession session;
-    const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
-    // Parameter options are checked as for a render, so a mistyped name shows here too.
-    if (!session.load(options.pluginPath, logLine, failure) ||
-        !options.parameters.resolve(session.module(), failure) ||
-        !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
-                       failure)) {
-        console.error(failure.message);
-        return failure.code;
-    }
-    printParameterListing(session.module(), session.instance(), stdout);
-    for (const auto& warning : session.takeWarnings()) {
-        console.warning(warning);
-    }
-    session.close();
-    return console.finishStandardOutput() ? ExitCode::Ok : ExitCode::Output;
+    return listParameters(options.pluginPath, options.parameters, console);
 }
 
 } // namespace qorfx::render
