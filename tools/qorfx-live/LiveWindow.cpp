@@ -36,10 +36,11 @@ LiveWindow::~LiveWindow() {
 bool LiveWindow::open(const std::string& title, int width, int height, bool fullscreen,
                       render::Failure& failure) {
     glfwSetErrorCallback(&onGlfwError);
+    // GLFW stays initialised until the process ends: terminating it unloads the GL driver, whose
+    // allocations would then count as leaks of a module that is gone. Initialising again is a no-op.
     if (glfwInit() != GLFW_TRUE) {
         return render::fail(failure, render::ExitCode::Output, "cannot open a window: " + takeGlfwError());
     }
-    glfwStarted = true;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -71,10 +72,6 @@ void LiveWindow::close() {
     if (window != nullptr) {
         glfwDestroyWindow(window);
         window = nullptr;
-    }
-    if (glfwStarted) {
-        glfwTerminate();
-        glfwStarted = false;
     }
 }
 

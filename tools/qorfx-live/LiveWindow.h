@@ -57,7 +57,6 @@ class LiveWindow {
   private:
     GLFWwindow* window = nullptr;
     std::vector<KeyPress> keys;
-    bool glfwStarted = false;
 
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 };
