@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Frame pacing of qorfx-live: the datamosh over the built-in clip at 1280x720 for a minute, while OSC
-# messages (50 a second) and key presses (2 a second) keep coming, so a render loop that waited on
-# them would show it. Prints the frames shown per second and the longest gap between two frames.
+# Frame pacing of qorfx-live: the datamosh over the built-in clip at 1280x720, shown twice for the
+# given time (default a minute each): once undisturbed, once while OSC messages (50 a second) and key
+# presses (2 a second) keep coming, so a render loop that waited on them would show it. Prints the
+# frames shown per second and the longest gap between two frames of each.
 # Runs in a private X server (Xvfb) unless DISPLAY is set; usage: scripts/live-pacing.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,29 +15,37 @@ fi
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$live" --size 1280x720 --seconds "$seconds" --osc 0 >"$out" &
-live_pid=$!
-for _ in $(seq 200); do
-    grep -q "listening for OSC" "$out" && break
-    sleep 0.1
-done
-port=$(sed -n 's/.*UDP port \([0-9]*\).*/\1/p' "$out")
-xdotool search --sync --onlyvisible --name '^qorfx-live$' windowfocus --sync >/dev/null 2>&1 || true
-(
-    value=0
-    while kill -0 "$live_pid" 2>/dev/null; do
-        for _ in $(seq 25); do
-            value=$(((value + 7) % 100))
-            oscsend 127.0.0.1 "$port" /qorfx/Scanlines f "0.$value" 2>/dev/null || true
-            sleep 0.02
-        done
-        xdotool key Tab Up >/dev/null 2>&1 || true
+
+# show LABEL [disturb]
+show() {
+    "$live" --size 1280x720 --seconds "$seconds" --osc 0 >"$out" &
+    local live_pid=$! sender=
+    for _ in $(seq 200); do
+        grep -q "listening for OSC" "$out" && break
+        sleep 0.1
     done
-) &
-sender=$!
-wait "$live_pid"
-kill "$sender" 2>/dev/null || true
-wait "$sender" 2>/dev/null || true
-echo "qorfx-live, datamosh at 1280x720, ${seconds} s:"
-grep -E "^shown " "$out"
-echo "OSC and key changes taken: $(grep -cE '^(osc|key): ' "$out")"
+    if [[ ${2:-} == disturb ]]; then
+        local port
+        port=$(sed -n 's/.*UDP port \([0-9]*\).*/\1/p' "$out")
+        xdotool search --sync --onlyvisible --name '^qorfx-live$' windowfocus --sync >/dev/null 2>&1 || true
+        (
+            value=0
+            while kill -0 "$live_pid" 2>/dev/null; do
+                for _ in $(seq 25); do
+                    value=$(((value + 7) % 100))
+                    oscsend 127.0.0.1 "$port" /qorfx/Scanlines f "0.$value" 2>/dev/null || true
+                    sleep 0.02
+                done
+                xdotool key Tab Up >/dev/null 2>&1 || true
+            done
+        ) &
+        sender=$!
+    fi
+    wait "$live_pid"
+    [[ -z $sender ]] || { kill "$sender" 2>/dev/null || true; wait "$sender" 2>/dev/null || true; }
+    printf '%-28s %s (%s changes taken)\n' "$1:" "$(grep -E '^shown ' "$out")" "$(grep -cE '^(osc|key): ' "$out" || true)"
+}
+
+echo "qorfx-live, datamosh over the built-in clip at 1280x720, ${seconds} s each:"
+show "undisturbed"
+show "with OSC and keys streaming" disturb
