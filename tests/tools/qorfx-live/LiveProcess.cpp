@@ -164,8 +164,8 @@ LiveRun runLive(const std::string& folder, const std::vector<std::string>& args)
 }
 
 bool sendKeys(const std::vector<std::string>& keys) {
-    std::string command =
-        "timeout 30 xdotool search --sync --onlyvisible --name '^qorfx-live$' windowfocus --sync key --delay 60";
+    std::string command = "timeout 30 xdotool search --sync --onlyvisible --name '^qorfx-live$' windowfocus "
+                          "--sync key --delay 60";
     for (const auto& key : keys) {
         command += " '" + key + "'";
     }
