@@ -11,7 +11,10 @@ PixelSize subjectMaskSize(int32_t width, int32_t height) {
     int64_t maskWidth = h > w ? std::min(w, w * kMaskLongSideMax / std::max<int64_t>(h, 1))
                               : std::min<int64_t>(w, kMaskLongSideMax);
     maskWidth = std::max<int64_t>(maskWidth, 1);
-    const int64_t maskHeight = std::max<int64_t>(1, h * maskWidth / std::max<int64_t>(w, 1));
+    // Past 1280:1 the width stops at one pixel; the height is then limited as well, so that no
+    // viewport, however thin, asks GL for a texture beyond the longer side's limit.
+    const int64_t maskHeight =
+        std::min<int64_t>(kMaskLongSideMax, std::max<int64_t>(1, h * maskWidth / std::max<int64_t>(w, 1)));
     return {static_cast<int32_t>(maskWidth), static_cast<int32_t>(maskHeight)};
 }
 

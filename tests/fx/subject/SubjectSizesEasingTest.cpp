@@ -18,7 +18,12 @@ TEST(SubjectSizes, MaskAndAnalysisSizesFollowTheOutput) {
         {1024, 768, {1024, 768}, {256, 144}},   // 4:3, aspect 1.333, still wide
         {1280, 1024, {1280, 1024}, {256, 256}}, // aspect 1.25: square
         {1080, 1920, {720, 1280}, {256, 256}},  // portrait: the height is limited
-        {3840, 2160, {1280, 720}, {256, 144}},  {1, 1, {1, 1}, {256, 256}},
+        {3840, 2160, {1280, 720}, {256, 144}},
+        {1, 1, {1, 1}, {256, 256}},
+        {1, 1280, {1, 1280}, {256, 256}},
+        {3, 100000, {1, 1280}, {256, 256}}, // thinner than 1280:1: both sides limited
+        {1, 2147483647, {1, 1280}, {256, 256}},
+        {2147483647, 1, {1280, 1}, {256, 144}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
