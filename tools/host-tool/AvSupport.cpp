@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/AvSupport.h"
+#include "tools/host-tool/AvSupport.h"
 
-#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/host-tool/MediaFiles.h"
 
 #include <mutex>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/Console.h"
+#include "tools/host-tool/Console.h"
 
 #include <cerrno>
 #include <cstdio>

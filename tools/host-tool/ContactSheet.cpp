@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/ContactSheet.h"
+#include "tools/host-tool/ContactSheet.h"
 
-#include "tools/qorfx-render/PngFile.h"
+#include "tools/host-tool/PngFile.h"
 
 #include <algorithm>
 #include <array>

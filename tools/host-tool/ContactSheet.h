@@ -2,9 +2,9 @@
 // labelled with its clip time, transparent parts over a checkerboard.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/OutputFile.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/Picture.h"
 
 #include <string>
 #include <vector>

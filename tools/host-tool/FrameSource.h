@@ -1,8 +1,8 @@
 // Where frames come from: a media file or the built-in clip.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/Picture.h"
 
 namespace qorfx::render {
 

@@ -3,9 +3,9 @@
 // has none (Debian ships no FFmpeg for mingw-w64): the built-in clip in, PNG out.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/FrameSource.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/FrameSource.h"
+#include "tools/host-tool/Picture.h"
 
 #include <cstdint>
 #include <memory>

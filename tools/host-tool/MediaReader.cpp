@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/MediaReader.h"
+#include "tools/host-tool/MediaReader.h"
 
-#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/host-tool/MediaFiles.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -2,8 +2,8 @@
 // still image with the FFmpeg libraries, and hands out RGBA pictures at the first frame's size.
 #pragma once
 
-#include "tools/qorfx-render/AvSupport.h"
-#include "tools/qorfx-render/FrameSource.h"
+#include "tools/host-tool/AvSupport.h"
+#include "tools/host-tool/FrameSource.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The media side of a build without FFmpeg (Windows): the built-in clip is the only input, PNG
 // pictures (PngFileZlib.cpp) the only output.
-#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/host-tool/MediaFiles.h"
 
 #include <cctype>
 

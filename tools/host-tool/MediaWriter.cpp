@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/MediaWriter.h"
+#include "tools/host-tool/MediaWriter.h"
 
-#include "tools/qorfx-render/PngFile.h"
+#include "tools/host-tool/PngFile.h"
 
 namespace qorfx::render {
 

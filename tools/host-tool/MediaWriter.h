@@ -4,9 +4,9 @@
 // them all before any appears.
 #pragma once
 
-#include "tools/qorfx-render/MediaFiles.h"
-#include "tools/qorfx-render/OutputFile.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/Picture.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/OptionTable.h"
+#include "tools/host-tool/OptionTable.h"
 
 #include <cmath>
 #include <cstdio>

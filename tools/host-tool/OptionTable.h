@@ -3,8 +3,8 @@
 // written once here for any options record that has their fields.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/ParameterPlan.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/ParameterPlan.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/OutputFile.h"
+#include "tools/host-tool/OutputFile.h"
 
 #include <filesystem>
 #include <random>

@@ -2,7 +2,7 @@
 // complete, so that a failed render never leaves a half-written file behind.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
+#include "tools/host-tool/Failure.h"
 
 #include <string>
 

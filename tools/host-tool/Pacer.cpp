@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/Pacer.h"
+#include "tools/host-tool/Pacer.h"
 
 #include <thread>
 

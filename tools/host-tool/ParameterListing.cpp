@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/ParameterListing.h"
+#include "tools/host-tool/ParameterListing.h"
 
-#include "tools/qorfx-render/RenderSession.h"
+#include "tools/host-tool/RenderSession.h"
 
 namespace qorfx::render {
 

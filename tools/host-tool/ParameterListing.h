@@ -4,9 +4,9 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tools/qorfx-render/Console.h"
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/ParameterPlan.h"
+#include "tools/host-tool/Console.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/ParameterPlan.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/ParameterPlan.h"
+#include "tools/host-tool/ParameterPlan.h"
 
 #include <cmath>
 #include <cstdio>

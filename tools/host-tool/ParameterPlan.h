@@ -5,7 +5,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tools/qorfx-render/Failure.h"
+#include "tools/host-tool/Failure.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/PngFile.h"
+#include "tools/host-tool/PngFile.h"
 
-#include "tools/qorfx-render/AvSupport.h"
+#include "tools/host-tool/AvSupport.h"
 
 #include <cstring>
 

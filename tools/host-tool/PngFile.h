@@ -1,8 +1,8 @@
 // Writes one RGBA picture as a PNG file with the FFmpeg PNG encoder.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/Picture.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // PNG pictures without FFmpeg: RGBA8 rows, each with filter byte 0 (none), deflated by zlib.
-#include "tools/qorfx-render/PngFile.h"
+#include "tools/host-tool/PngFile.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/Progress.h"
+#include "tools/host-tool/Progress.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The progress line: frame, frames per second and the time left, a few times a second.
 #pragma once
 
-#include "tools/qorfx-render/Console.h"
+#include "tools/host-tool/Console.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/RenderSession.h"
+#include "tools/host-tool/RenderSession.h"
 
 #include "platform/GlEntryPoints.h"
 

@@ -7,8 +7,8 @@
 #include "host/HostGl.h"
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/Picture.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/qorfx-render/SyntheticClip.h"
+#include "tools/host-tool/SyntheticClip.h"
 
 #include <algorithm>
 #include <array>

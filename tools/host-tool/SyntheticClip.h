@@ -4,7 +4,7 @@
 // the same pictures.
 #pragma once
 
-#include "tools/qorfx-render/FrameSource.h"
+#include "tools/host-tool/FrameSource.h"
 
 namespace qorfx::render {
 

@@ -1,6 +1,6 @@
-#include "tools/qorfx-render/VideoWriter.h"
+#include "tools/host-tool/VideoWriter.h"
 
-#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/host-tool/MediaFiles.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -2,9 +2,9 @@
 // it (the container comes from the file name), otherwise the container's own video codec.
 #pragma once
 
-#include "tools/qorfx-render/AvSupport.h"
-#include "tools/qorfx-render/OutputFile.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/AvSupport.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/Picture.h"
 
 #include <string>
 

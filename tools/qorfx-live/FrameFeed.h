@@ -4,7 +4,7 @@
 // and a reason.
 #pragma once
 
-#include "tools/qorfx-render/FrameSource.h"
+#include "tools/host-tool/FrameSource.h"
 
 #include <atomic>
 #include <condition_variable>

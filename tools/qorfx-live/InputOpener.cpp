@@ -1,8 +1,8 @@
 #include "tools/qorfx-live/InputOpener.h"
 
-#include "tools/qorfx-render/MediaFiles.h"
-#include "tools/qorfx-render/MediaReader.h"
-#include "tools/qorfx-render/SyntheticClip.h"
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/MediaReader.h"
+#include "tools/host-tool/SyntheticClip.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>

@@ -1,7 +1,7 @@
 // Everything the qorfx-live command line asks for, filled by the option table in main.cpp.
 #pragma once
 
-#include "tools/qorfx-render/ParameterPlan.h"
+#include "tools/host-tool/ParameterPlan.h"
 
 #include <cstdint>
 #include <string>

@@ -9,10 +9,10 @@
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PanelLayer.h"
 #include "tools/qorfx-live/TapTempo.h"
-#include "tools/qorfx-render/MediaFiles.h"
-#include "tools/qorfx-render/OutputFile.h"
-#include "tools/qorfx-render/PngFile.h"
-#include "tools/qorfx-render/RenderSession.h"
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/PngFile.h"
+#include "tools/host-tool/RenderSession.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/qorfx-live/LiveOptions.h"
-#include "tools/qorfx-render/Console.h"
+#include "tools/host-tool/Console.h"
 
 namespace qorfx::live {
 

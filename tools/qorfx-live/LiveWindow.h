@@ -4,8 +4,8 @@
 #pragma once
 
 #include "host/HostGl.h"
-#include "tools/qorfx-render/Failure.h"
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/Picture.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "host/PluginModule.h"
 #include "tools/qorfx-live/ControlQueue.h"
-#include "tools/qorfx-render/Console.h"
-#include "tools/qorfx-render/Failure.h"
+#include "tools/host-tool/Console.h"
+#include "tools/host-tool/Failure.h"
 
 #include <mutex>
 #include <set>

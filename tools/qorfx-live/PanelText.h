@@ -2,7 +2,7 @@
 // case, on a dark panel, the selected line marked. Small enough to leave the picture visible.
 #pragma once
 
-#include "tools/qorfx-render/Picture.h"
+#include "tools/host-tool/Picture.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 // built-in clip in, a window out, parameters played with keys and OSC.
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveShow.h"
-#include "tools/qorfx-render/Console.h"
-#include "tools/qorfx-render/MediaFiles.h"
-#include "tools/qorfx-render/OptionTable.h"
-#include "tools/qorfx-render/ParameterListing.h"
+#include "tools/host-tool/Console.h"
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/OptionTable.h"
+#include "tools/host-tool/ParameterListing.h"
 
 #include <cmath>
 #include <csignal>

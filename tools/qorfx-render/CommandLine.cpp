@@ -1,7 +1,7 @@
 // The command line of qorfx-render: one option table drives both the parsing and --help.
 #include "tools/qorfx-render/CommandLine.h"
 
-#include "tools/qorfx-render/OptionTable.h"
+#include "tools/host-tool/OptionTable.h"
 
 #include <cmath>
 #include <cstdio>

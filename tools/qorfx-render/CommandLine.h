@@ -1,7 +1,7 @@
 // The command line of qorfx-render: options into Options, and --help.
 #pragma once
 
-#include "tools/qorfx-render/Failure.h"
+#include "tools/host-tool/Failure.h"
 #include "tools/qorfx-render/Options.h"
 
 namespace qorfx::render {

@@ -1,9 +1,9 @@
 // Everything the command line asks for, filled by the option table in main.cpp.
 #pragma once
 
-#include "tools/qorfx-render/ParameterPlan.h"
-#include "tools/qorfx-render/Picture.h"
-#include "tools/qorfx-render/RenderSession.h"
+#include "tools/host-tool/ParameterPlan.h"
+#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/RenderSession.h"
 
 #include <cstdint>
 #include <string>

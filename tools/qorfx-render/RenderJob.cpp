@@ -1,13 +1,13 @@
 #include "tools/qorfx-render/RenderJob.h"
 
-#include "tools/qorfx-render/ContactSheet.h"
-#include "tools/qorfx-render/MediaFiles.h"
-#include "tools/qorfx-render/MediaWriter.h"
-#include "tools/qorfx-render/OutputFile.h"
-#include "tools/qorfx-render/Pacer.h"
-#include "tools/qorfx-render/ParameterListing.h"
-#include "tools/qorfx-render/Progress.h"
-#include "tools/qorfx-render/SyntheticClip.h"
+#include "tools/host-tool/ContactSheet.h"
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/MediaWriter.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/Pacer.h"
+#include "tools/host-tool/ParameterListing.h"
+#include "tools/host-tool/Progress.h"
+#include "tools/host-tool/SyntheticClip.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 // qorfx-render: a command-line FFGL 2.x host. Runs an effect plug-in over a video file, an image
 // sequence, a still image or the built-in clip, headless, and writes a video or PNG pictures.
 #include "tools/qorfx-render/CommandLine.h"
-#include "tools/qorfx-render/Console.h"
-#include "tools/qorfx-render/MediaFiles.h"
+#include "tools/host-tool/Console.h"
+#include "tools/host-tool/MediaFiles.h"
 #include "tools/qorfx-render/RenderJob.h"
 
 #include <csignal>
