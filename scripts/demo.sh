@@ -2,6 +2,7 @@
 # Installs what is needed, builds, and runs the main job: qorfx-render puts the datamosh over its
 # built-in clip, and the body mosh over a real clip with people (Megamind.avi from Debian's
 # opencv-doc examples, fetched into build/media), each to a video and a contact sheet under out/.
+# Fails unless every file it announces was written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,12 +11,25 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh
 ./scripts/fetch-media.sh build/media
 render=./build/default/tools/qorfx-render/qorfx-render
+
+products=(out/demo.mp4 out/demo-sheet.png out/body-mosh.mp4 out/body-mosh-sheet.png)
 mkdir -p out
+rm -f "${products[@]}"
+
 $render -y -o out/demo.mp4 --sheet out/demo-sheet.png
 # A keyframe once the clip's black opening is over, then about six seconds of smear around the people.
 $render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so --set "Keyframe Every=0.6" \
     --set "Mosh=0.9" --set "Motion Boost=0.7" --press "Keyframe Now@2" -y -o out/body-mosh.mp4 \
     --sheet out/body-mosh-sheet.png
+
+missing=()
+for product in "${products[@]}"; do
+    [[ -s $product ]] || missing+=("$product")
+done
+if ((${#missing[@]} > 0)); then
+    echo "demo: missing or empty: ${missing[*]}" >&2
+    exit 1
+fi
 echo
 echo "Datamosh:  $PWD/out/demo.mp4, contact sheet $PWD/out/demo-sheet.png (input left, output right)"
 echo "Body Mosh: $PWD/out/body-mosh.mp4, contact sheet $PWD/out/body-mosh-sheet.png"

@@ -13,11 +13,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 for preset in default asan tsan; do
+    started=$SECONDS
     echo "== $preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
+    echo "== $preset step took $((SECONDS - started)) s"
 done
 
 # The Windows x64 module, cross-built with mingw-w64 and run under Wine, after the Linux builds
@@ -36,7 +38,11 @@ else
     echo "== windows step took $((SECONDS - started)) s"
 fi
 
+started=$SECONDS
 echo "== fuzz"
 ./scripts/fuzz.sh 25
+echo "== fuzz step took $((SECONDS - started)) s"
+started=$SECONDS
 echo "== soak"
 ./scripts/soak.sh 1
+echo "== soak step took $((SECONDS - started)) s"
