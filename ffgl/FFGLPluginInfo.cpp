@@ -21,7 +21,11 @@ template <size_t N> void copyFixedWidth(char (&field)[N], const char* text) {
 CFFGLPluginInfo::CFFGLPluginInfo(PluginFactory pluginFactory, const PluginIdentity& identity)
     : factory(pluginFactory), info{},
       description(identity.description != nullptr ? identity.description : ""),
-      about(identity.about != nullptr ? identity.about : ""), extendedInfo{} {
+      about(identity.about != nullptr ? identity.about : ""), extendedInfo{},
+      thumbnail(identity.thumbnail != nullptr && identity.thumbnail->width > 0 &&
+                        identity.thumbnail->height > 0 && identity.thumbnail->rgba != nullptr
+                    ? identity.thumbnail
+                    : nullptr) {
     info.apiMajorVersion = identity.apiMajorVersion;
     info.apiMinorVersion = identity.apiMinorVersion;
     copyFixedWidth(info.uniqueId, identity.uniqueId);

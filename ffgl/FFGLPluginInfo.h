@@ -9,6 +9,13 @@
 
 namespace ffgl {
 
+// A picture for the host's effect browser: width x height RGBA bytes, top row first.
+struct Thumbnail {
+    uint32_t width;
+    uint32_t height;
+    const uint8_t* rgba;
+};
+
 struct PluginIdentity {
     const char* uniqueId; // the first 4 characters are used
     const char* name;     // the first 16 characters are used
@@ -19,6 +26,7 @@ struct PluginIdentity {
     uint32_t pluginType;
     const char* description;
     const char* about;
+    const Thumbnail* thumbnail; // null or empty: the module has none
 };
 
 class CFFGLPluginInfo {
@@ -31,6 +39,8 @@ class CFFGLPluginInfo {
     const PluginInfoRecord* GetPluginInfo() const { return &info; }
     const ExtendedInfoRecord* GetExtendedInfo() const { return &extendedInfo; }
     PluginFactory GetFactory() const { return factory; }
+    // Null when the module has no thumbnail.
+    const Thumbnail* GetThumbnail() const { return thumbnail; }
 
   private:
     PluginFactory factory;
@@ -38,6 +48,7 @@ class CFFGLPluginInfo {
     std::string description;
     std::string about;
     ExtendedInfoRecord extendedInfo;
+    const Thumbnail* thumbnail;
 };
 
 // The module's registered information, or null before registration.

@@ -52,6 +52,7 @@ enum FunctionCode : uint32_t {
     kSetHostInfo = 39,
     kSetSampleRate = 40,
     kGetRange = 41,
+    kGetThumbnail = 42,
     kGetParameterVisibility = 45,
     kGetNumElementSeparators = 47,
     kGetSeparatorElementIndex = 48,
@@ -143,6 +144,12 @@ struct RangeRecord {
     float max;
 };
 
+struct ThumbnailRecord { // thumbnail (42): the size is always filled, the pixels when buffer is set
+    uint32_t width;
+    uint32_t height;
+    void* buffer; // width x height words R<<24 | G<<16 | B<<8 | A, top row first
+};
+
 struct GetStringRecord { // group name (50): copied without a terminator
     uint32_t parameter;
     char* buffer;
@@ -170,6 +177,7 @@ static_assert(sizeof(BeatInfoRecord) == 8 && offsetof(BeatInfoRecord, barPhase) 
 static_assert(sizeof(HostInfoRecord) == 16);
 static_assert(sizeof(RangeRecord) == 12 && offsetof(RangeRecord, min) == 4 &&
               offsetof(RangeRecord, max) == 8);
+static_assert(sizeof(ThumbnailRecord) == 16 && offsetof(ThumbnailRecord, buffer) == 8);
 static_assert(sizeof(GetStringRecord) == 24 && offsetof(GetStringRecord, buffer) == 8 &&
               offsetof(GetStringRecord, maxToWrite) == 16);
 

@@ -159,6 +159,34 @@ Mixed getParameterGroup(Mixed input, void*) {
     });
 }
 
+Mixed getThumbnail(Mixed input, void*) {
+    auto* record = static_cast<ThumbnailRecord*>(input.ptr);
+    if (record == nullptr) {
+        return failResult();
+    }
+    const CFFGLPluginInfo* info = registeredPluginInfo();
+    const Thumbnail* thumbnail = info != nullptr ? info->GetThumbnail() : nullptr;
+    if (thumbnail == nullptr) {
+        record->width = 0;
+        record->height = 0;
+        return failResult();
+    }
+    record->width = thumbnail->width;
+    record->height = thumbnail->height;
+    if (record->buffer != nullptr) {
+        // One native-order word per pixel, so the host reads R in the top byte whatever its endianness.
+        auto* out = static_cast<uint8_t*>(record->buffer);
+        const size_t count = static_cast<size_t>(thumbnail->width) * thumbnail->height;
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = thumbnail->rgba + i * 4;
+            const uint32_t word = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                                  static_cast<uint32_t>(p[2]) << 8 | p[3];
+            std::memcpy(out + i * 4, &word, 4);
+        }
+    }
+    return successResult();
+}
+
 Mixed instantiateGL(Mixed input, void*) {
     const auto* viewport = static_cast<const Viewport*>(input.ptr);
     if (viewport == nullptr) {

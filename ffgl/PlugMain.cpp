@@ -43,6 +43,7 @@ constexpr RequestEntry kRequests[] = {
     {ffgl::kSetHostInfo, ffgl::setHostInfo},
     {ffgl::kSetSampleRate, ffgl::setSampleRate},
     {ffgl::kGetRange, ffgl::getRange},
+    {ffgl::kGetThumbnail, ffgl::getThumbnail},
     {ffgl::kGetParameterVisibility, ffgl::getParameterVisibility},
     {ffgl::kGetNumElementSeparators, ffgl::getNumElementSeparators},
     {ffgl::kGetSeparatorElementIndex, ffgl::getSeparatorElementIndex},

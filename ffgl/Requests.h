@@ -28,6 +28,7 @@ Mixed getParameterVisibility(Mixed input, void* instance);
 Mixed getNumElementSeparators(Mixed input, void* instance);
 Mixed getSeparatorElementIndex(Mixed input, void* instance);
 Mixed getParameterGroup(Mixed input, void* instance);
+Mixed getThumbnail(Mixed input, void* instance);
 Mixed instantiateGL(Mixed input, void* instance);
 
 // Need a live instance: a null or unknown instance ID gets FF_FAIL.

@@ -182,6 +182,35 @@ void PluginModule::readParameters() {
     }
 }
 
+bool PluginModule::readThumbnail(Thumbnail& thumbnail) const {
+    constexpr uint32_t kLargestSide = 4096;
+    ffgl::ThumbnailRecord record{0, 0, nullptr};
+    ffgl::Mixed in{};
+    in.ptr = &record;
+    if (call(ffgl::kGetThumbnail, in).u32 != ffgl::kSuccess || record.width == 0 || record.height == 0 ||
+        record.width > kLargestSide || record.height > kLargestSide) {
+        return false;
+    }
+    const uint32_t width = record.width;
+    const uint32_t height = record.height;
+    std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+    record.buffer = words.data();
+    if (call(ffgl::kGetThumbnail, in).u32 != ffgl::kSuccess || record.width != width ||
+        record.height != height) {
+        return false;
+    }
+    thumbnail.width = width;
+    thumbnail.height = height;
+    thumbnail.rgba.resize(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i) {
+        thumbnail.rgba[i * 4 + 0] = static_cast<uint8_t>(words[i] >> 24);
+        thumbnail.rgba[i * 4 + 1] = static_cast<uint8_t>(words[i] >> 16);
+        thumbnail.rgba[i * 4 + 2] = static_cast<uint8_t>(words[i] >> 8);
+        thumbnail.rgba[i * 4 + 3] = static_cast<uint8_t>(words[i]);
+    }
+    return true;
+}
+
 int PluginModule::findParameter(const std::string& name) const {
     for (const auto& p : parameterList) {
         if (p.name == name) {

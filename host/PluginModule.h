@@ -46,6 +46,13 @@ struct PluginCapabilities {
     uint32_t maximumInputs = 0;
 };
 
+// The plug-in's thumbnail (42) unpacked: RGBA bytes, top row first.
+struct Thumbnail {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 // Where the plug-in's log lines go; the host's log function is process-wide, like in a real host.
 void setPluginLogSink(std::function<void(const char*)> sink);
 
@@ -69,6 +76,9 @@ class PluginModule {
     const PluginIdentity& identity() const { return pluginIdentity; }
     const std::vector<ParameterInfo>& parameters() const { return parameterList; }
     const PluginCapabilities& capabilities() const { return pluginCapabilities; }
+    // Asks for the thumbnail as a host's effect browser does: the size first, then the pixels. False
+    // when the plug-in has none (or answers a size no host would take).
+    bool readThumbnail(Thumbnail& thumbnail) const;
     // Index of the parameter with this name, or -1.
     int findParameter(const std::string& name) const;
     bool isLoaded() const { return plugMain != nullptr; }

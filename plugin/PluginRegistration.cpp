@@ -2,6 +2,7 @@
 #include "ffgl/FFGLPluginInfo.h"
 #include "fx/effect/EffectDescriptor.h"
 #include "plugin/FxPlugin.h"
+#include "plugin/ModuleThumbnail.h"
 
 namespace fx {
 
@@ -14,10 +15,10 @@ uint32_t createInstance(ffgl::CFFGLPlugin** instance) {
     return ffgl::kSuccess;
 }
 
-// The descriptor is constant-initialised data, so it is complete before this runs.
+// The descriptor and the thumbnail are constant-initialised data, so they are complete before this runs.
 const ffgl::CFFGLPluginInfo pluginInfo(createInstance,
                                        {effectDescriptor.id, effectDescriptor.name, 2, 1, 1, 0, ffgl::kEffect,
-                                        effectDescriptor.description, kMakerCredit});
+                                        effectDescriptor.description, kMakerCredit, &moduleThumbnail});
 
 } // namespace
 

@@ -100,7 +100,7 @@ TEST_F(InfoRequestsTest, ParameterQueriesWithoutRegistrationsOfTheirOwnGiveTheDe
 
 TEST_F(InfoRequestsTest, UnansweredCodesFailWithTheHighHalfZero) {
     // 1, 3, 11, 12 and 14 are the FFGL 1.x requests a 2.x module refuses on purpose.
-    const uint32_t codes[] = {1, 3, 11, 12, 14, 24, 27, 30, 37, 42, 43, 44, 46, 49, 51, 52, 100, 0xFFFFFFFFu};
+    const uint32_t codes[] = {1, 3, 11, 12, 14, 24, 27, 30, 37, 43, 44, 46, 49, 51, 52, 100, 0xFFFFFFFFu};
     ModuleDriver module;
     ASSERT_EQ(module.load(QORFX_DATAMOSH_MODULE), "");
     void* instance = module.instantiate(64, 48);

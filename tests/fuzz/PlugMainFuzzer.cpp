@@ -27,6 +27,7 @@ using fuzz::RecordArena;
 
 constexpr int kMaxCalls = 48;
 constexpr int kMaxInstantiations = 4;
+constexpr size_t kThumbnailBytes = 160 * 120 * 4; // the size every module of ours answers
 constexpr size_t kSlots = 3;
 
 struct Process {
@@ -210,6 +211,14 @@ class CallSequence {
             auto* range = arena.make<ffgl::RangeRecord>();
             range->parameter = fuzz::pickIndex(in, count);
             input.ptr = range;
+            break;
+        }
+        case ffgl::kGetThumbnail: {
+            // As a host's browser asks: the size, or the pixels into a buffer of the size it was told.
+            auto* thumbnail = arena.make<ffgl::ThumbnailRecord>();
+            *thumbnail = {in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegral<uint32_t>(),
+                          in.ConsumeBool() ? nullptr : arena.bytes(kThumbnailBytes)};
+            input.ptr = thumbnail;
             break;
         }
         case ffgl::kGetParameterGroup:

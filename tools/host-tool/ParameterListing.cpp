@@ -53,6 +53,12 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
     if (!id.about.empty()) {
         std::fprintf(out, "%s\n", id.about.c_str());
     }
+    host::Thumbnail thumbnail;
+    if (module.readThumbnail(thumbnail)) {
+        std::fprintf(out, "Thumbnail %ux%u\n", thumbnail.width, thumbnail.height);
+    } else {
+        std::fprintf(out, "No thumbnail\n");
+    }
     std::fprintf(out, "\n  index  name              type        default  shown\n");
     bool first = true;
     std::string group;

@@ -50,6 +50,9 @@ const std::vector<Spec>& optionTable() {
          [](Options& o, const std::string& v, Failure& f) { return o.parameters.setBpm(v, f); }},
         {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
          [](Options& o, const std::string&, Failure&) { return o.list = true, true; }},
+        {"thumbnail", 0, "FILE.png",
+         "write the plug-in's thumbnail, as a host's effect browser shows it, and stop",
+         [](Options& o, const std::string& v, Failure&) { return o.thumbnail = v, true; }},
         pluginOption<Options>(),
         {"fast", 0, nullptr,
          "render as fast as possible instead of in real time (the plug-in's own clock then falls "
@@ -85,7 +88,8 @@ const std::vector<Spec>& optionTable() {
 
 void printHelp() {
     std::printf("usage: qorfx-render [options] [INPUT] -o OUTPUT\n"
-                "       qorfx-render --list [--plugin PATH]\n\n"
+                "       qorfx-render --list [--plugin PATH]\n"
+                "       qorfx-render --thumbnail FILE.png [--plugin PATH]\n\n"
                 "Runs an FFGL 2.x effect plug-in over INPUT (a video file, an image sequence such as\n"
                 "'frames/f%%04d.png', or a still image) in a headless OpenGL 4.1 context, as a host would,\n"
                 "and writes the result. Without INPUT it renders a built-in 4-second clip (640x360,\n"

@@ -14,6 +14,7 @@ struct Options {
     std::string input; // empty: the built-in clip
     std::string output;
     std::string sheet;
+    std::string thumbnail; // --thumbnail: write the plug-in's thumbnail here and stop
     std::string pluginPath;
     bool list = false;
     bool fast = false;

@@ -1,8 +1,9 @@
 // qorfx-render: a command-line FFGL 2.x host. Runs an effect plug-in over a video file, an image
 // sequence, a still image or the built-in clip, headless, and writes a video or PNG pictures.
-#include "tools/qorfx-render/CommandLine.h"
 #include "tools/host-tool/Console.h"
 #include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/ThumbnailFile.h"
+#include "tools/qorfx-render/CommandLine.h"
 #include "tools/qorfx-render/RenderJob.h"
 
 #include <csignal>
@@ -33,7 +34,10 @@ int run(int argc, char** argv) {
     captureLibraryLog();
     std::signal(SIGINT, &onStopSignal);
     std::signal(SIGTERM, &onStopSignal);
-    const ExitCode code = options.list ? runList(options, console) : runRender(options, console);
+    const ExitCode code = options.list                 ? runList(options, console)
+                          : !options.thumbnail.empty() ? writeThumbnail(options.pluginPath, options.thumbnail,
+                                                                        options.overwrite, console)
+                                                       : runRender(options, console);
     return static_cast<int>(code);
 }
 
