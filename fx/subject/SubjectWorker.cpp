@@ -1,7 +1,7 @@
 // The subject analyser's worker thread: takes the frame the render thread handed over, analyses
 // it without holding the lock, and publishes the mask bytes and the record in one locked step.
 #include "fx/core/LogChannel.h"
-#include "fx/subject/FaceFinder.h"
+#include "fx/subject/FaceSearch.h"
 #include "fx/subject/Subject.h"
 #include "fx/subject/SubjectAnalysis.h"
 #include "fx/subject/WorkerSeams.h"
@@ -62,7 +62,8 @@ void Subject::workerMain() {
                 published = info;
                 ++resultCount;
                 if (info.hasPerson) {
-                    nextFaceRegion(info, aspect, faceRegion);
+                    faceSearch = nextFaceSearch(faceSearch, frame.hasFaceCrop, info.hasFace);
+                    faceSearchRegion(faceSearch, info, aspect, faceRegion);
                 }
             }
             if (const auto afterPublish = subjectWorkerSeams().afterPublish.load()) {
