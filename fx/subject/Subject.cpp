@@ -136,14 +136,16 @@ void Subject::collectReadbacks() {
 }
 
 void Subject::handOver(ReadbackSlot& slot) {
+    const GLsizeiptr length =
+        static_cast<GLsizeiptr>(slot.width) * slot.height * 4 + (slot.hasFaceCrop ? kFaceCropBytes : 0);
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (framePending || workerBusy) {
             return; // the worker is occupied: this read-back is dropped
         }
+        // Allocated before mapping: a failure here leaves no buffer mapped and no binding changed.
+        pendingPixels.resize(static_cast<size_t>(length));
     }
-    const GLsizeiptr length =
-        static_cast<GLsizeiptr>(slot.width) * slot.height * 4 + (slot.hasFaceCrop ? kFaceCropBytes : 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
     const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, length, GL_MAP_READ_BIT);
     if (mapped == nullptr) {
@@ -152,7 +154,6 @@ void Subject::handOver(ReadbackSlot& slot) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        pendingPixels.resize(static_cast<size_t>(length));
         std::memcpy(pendingPixels.data(), mapped, static_cast<size_t>(length));
         pendingWidth = slot.width;
         pendingHeight = slot.height;
