@@ -294,7 +294,8 @@ void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int3
 }
 
 GLuint Subject::maskTexture() const {
-    return maskTarget.texture.id != 0 ? maskTarget.texture.id : whiteTexture.id;
+    // A failed creation may leave a texture name without a framebuffer: only a complete target counts.
+    return maskTarget.fbo != 0 ? maskTarget.texture.id : whiteTexture.id;
 }
 
 void Subject::stopWorker() {

@@ -31,6 +31,7 @@ class SubjectPipelineTest : public GlTest {
     }
     void TearDown() override {
         holdFences(false);
+        failMaskAllocations(false);
         countGlCalls(false);
     }
 };
@@ -143,6 +144,24 @@ TEST_F(SubjectPipelineTest, WholeFrameFromTheFirstFrameStartsNoThread) {
     rig.set(kPersonParam, 1.0f);
     ASSERT_TRUE(rig.frame());
     EXPECT_EQ(threadCount(), threadsBefore + 1);
+}
+
+TEST_F(SubjectPipelineTest, AMaskThatCannotBeAllocatedGivesTheWhiteMask) {
+    SubjectRig rig(48, 48);
+    ASSERT_TRUE(rig.ok());
+    rig.setInput(flatPicture(48, 48, 90, 90, 90, 255));
+    rig.set(kPersonParam, 1.0f);
+    ASSERT_TRUE(rig.frame());
+    ASSERT_TRUE(allNear(rig.mask(), 0)) << "no person before the first result";
+
+    // "Whole Frame" releases the mask; the next frame in "AI Person" must allocate it again
+    rig.set(kPersonParam, 3.0f);
+    ASSERT_TRUE(rig.frame());
+    rig.set(kPersonParam, 1.0f);
+    failMaskAllocations(true);
+    ASSERT_TRUE(rig.frame());
+    failMaskAllocations(false);
+    EXPECT_TRUE(allNear(rig.mask(), 255)) << "the white mask, not the texture that was never allocated";
 }
 
 TEST_F(SubjectPipelineTest, CapturesAtMostThirtyTimesASecondAndAtOnceWhenTimeRunsBack) {
