@@ -2,6 +2,7 @@
 
 #include "fx/core/LogChannel.h"
 #include "fx/core/ModulePin.h"
+#include "fx/gl/GlState.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
@@ -206,8 +207,7 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
     }
 
     // both read into the slot's buffer, collected on a later frame
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    beginTightPack(slot.buffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, analysisTarget.fbo);
     glReadPixels(0, 0, analysisWidth, analysisHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (faceCrop) {
@@ -215,8 +215,7 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
         glReadPixels(0, 0, kFaceCropSide, kFaceCropSide, GL_RGBA, GL_UNSIGNED_BYTE,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(analysisWidth) * analysisHeight * 4));
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    endTightPack();
 
     slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     slot.width = analysisWidth;
@@ -237,10 +236,10 @@ void Subject::takeOverResult() {
             resultMask.create(resultMaskWidth, resultMaskHeight, GL_R8, true, false);
         }
         glBindTexture(GL_TEXTURE_2D, resultMask.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        beginTightUnpack();
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resultMask.width, resultMask.height, GL_RED, GL_UNSIGNED_BYTE,
                         resultMaskBytes.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        endTightUnpack();
         glBindTexture(GL_TEXTURE_2D, 0);
         result = published;
     }
