@@ -5,6 +5,7 @@
 #include "fx/subject/Subject.h"
 #include "fx/subject/SubjectAnalysis.h"
 #include "fx/subject/WorkerSeams.h"
+#include "platform/ThreadName.h"
 
 #include <atomic>
 #include <cstring>
@@ -25,6 +26,7 @@ SubjectWorkerSeams& subjectWorkerSeams() {
 }
 
 void Subject::workerMain() {
+    platform::nameCurrentThread("qorfx-subject");
     // Everything the thread builds (networks, previous mask, buffers) ends with it.
     std::unique_ptr<SubjectAnalysis> analysis;
     std::vector<uint8_t> frameBytes;

@@ -5,6 +5,7 @@
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadNames.h"
 
 #include "fx/subject/SubjectEasing.h"
 #include "fx/subject/WorkerSeams.h"
@@ -144,6 +145,8 @@ TEST_F(SubjectPipelineTest, WholeFrameFromTheFirstFrameStartsNoThread) {
     rig.set(kPersonParam, 1.0f);
     ASSERT_TRUE(rig.frame());
     EXPECT_EQ(threadCount(), threadsBefore + 1);
+    const std::vector<std::string> names = threadNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "qorfx-subject"), 1) << "the worker shows by name";
 }
 
 TEST_F(SubjectPipelineTest, AMaskThatCannotBeAllocatedGivesTheWhiteMask) {
