@@ -106,7 +106,7 @@ class BodyMoshTest : public GlTest {
         rig.setInput(astronaut);
         const size_t atCut = published.count();
         if (analysed) {
-            ASSERT_TRUE(rig.framesUntil([&] { return published.count() >= atCut + 6; }, 5.0));
+            ASSERT_TRUE(rig.framesUntil([&] { return published.count() >= atCut + 6; }));
         }
         for (int i = 0; i < 10; ++i) {
             ASSERT_TRUE(rig.frame(1.0 / 30.0));
