@@ -17,7 +17,7 @@ constexpr std::array<ParamSpec, kBodyMoshParamCount> kBodyMoshParams = [] {
     rows[kMoshAreaParam] = {"Mosh Area", ParamKind::Option,       kMoshBackground,
                             "Look",      "Background|Person|All", nullptr};
     rows[kKeepFaceParam] = {"Keep Face", ParamKind::Bool, 1.0f, "Look", nullptr, nullptr};
-    rows[kViewParam] = {"View", ParamKind::Option, kViewEffect, "Person", "Effect|Matte|Analysis", nullptr};
+    rows[kViewParam] = {"View", ParamKind::Option, kViewEffect, "Look", "Effect|Matte|Analysis", nullptr};
     return rows;
 }();
 

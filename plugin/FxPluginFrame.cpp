@@ -3,6 +3,7 @@
 
 #include "fx/core/LogChannel.h"
 #include "fx/gl/GlState.h"
+#include "fx/gl/HostGlState.h"
 #include "fx/gl/VertexArray.h"
 #include "plugin/FrameClock.h"
 
@@ -44,6 +45,8 @@ uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
         return ffgl::kFail;
     }
 
+    // Hosts may leave more state behind than the contract allows; the passes assume defaults.
+    const HostGlState hostState = takeHostGlState();
     FrameContext ctx;
     ctx.width = width;
     ctx.height = height;
@@ -84,6 +87,7 @@ uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
     }
 
     restoreGlState();
+    giveBackHostGlState(hostState);
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.hostFbo);
     return ffgl::kSuccess;
 }

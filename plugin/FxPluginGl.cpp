@@ -3,6 +3,7 @@
 
 #include "fx/core/LogChannel.h"
 #include "fx/gl/GlState.h"
+#include "fx/gl/HostGlState.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
@@ -26,6 +27,7 @@ uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
     flushLog();
     currentViewport = viewport;
     drainGlErrors();
+    const HostGlState hostState = takeHostGlState();
 
     glReady = ensureVertexArray(vao) && buildCopyProgram(copyProgram);
     if (glReady) {
@@ -39,6 +41,7 @@ uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
         glReady = subject.initGL();
     }
     restoreGlState();
+    giveBackHostGlState(hostState);
 
     if (!glReady) {
         log("%s: GL init failed", effectDescriptor.name);

@@ -4,6 +4,7 @@
 #include "fx/core/LogChannel.h"
 #include "fx/core/ModulePin.h"
 #include "fx/depth/DepthShaders.h"
+#include "fx/gl/GlState.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
@@ -124,12 +125,10 @@ void Depth::capture(GLuint inputTexture, float texMaxX, float texMaxY, double ti
     drawFullScreenTriangle(vao);
 
     // read back into the pixel-pack buffer; collected once the fence has signalled
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    beginTightPack(packBuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, reducedFrame.fbo);
     glReadPixels(0, 0, kDepthSide, kDepthSide, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    endTightPack();
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
 }
@@ -141,10 +140,10 @@ void Depth::publish() {
     }
     uploadedCount = resultCount;
     glBindTexture(GL_TEXTURE_2D, texture.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    beginTightUnpack();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kDepthSide, kDepthSide, GL_RED, GL_UNSIGNED_BYTE,
                     resultBytes.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    endTightUnpack();
     glBindTexture(GL_TEXTURE_2D, 0);
     textureHoldsDepth = true;
 }

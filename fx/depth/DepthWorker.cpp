@@ -2,6 +2,7 @@
 #include "fx/core/LogChannel.h"
 #include "fx/depth/Depth.h"
 #include "fx/net/Net.h"
+#include "platform/ThreadName.h"
 
 #include <system_error>
 
@@ -51,6 +52,7 @@ bool Depth::startWorkerThread(Depth& depth, std::thread& thread) {
 }
 
 void Depth::workerMain() {
+    platform::nameCurrentThread("qorfx-depth");
     try {
         workerBody();
     } catch (...) {

@@ -32,6 +32,27 @@ void restoreGlState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+void beginTightUnpack() {
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void endTightUnpack() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void beginTightPack(GLuint buffer) {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void endTightPack() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
 GLenum drainGlErrors() {
     // Bounded: a lost context can report errors forever.
     GLenum error = GL_NO_ERROR;

@@ -78,10 +78,10 @@ bool GlTexture::create(int32_t w, int32_t h, GLenum internalFormat, bool linear,
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     // Rows of any width (one-channel masks included) are tightly packed.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    beginTightUnpack();
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, layout.format, layout.type,
                  pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    endTightUnpack();
 
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -2,6 +2,7 @@
 
 #include "fx/core/LogChannel.h"
 #include "fx/core/ModulePin.h"
+#include "fx/gl/GlState.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
@@ -136,14 +137,16 @@ void Subject::collectReadbacks() {
 }
 
 void Subject::handOver(ReadbackSlot& slot) {
+    const GLsizeiptr length =
+        static_cast<GLsizeiptr>(slot.width) * slot.height * 4 + (slot.hasFaceCrop ? kFaceCropBytes : 0);
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (framePending || workerBusy) {
             return; // the worker is occupied: this read-back is dropped
         }
+        // Allocated before mapping: a failure here leaves no buffer mapped and no binding changed.
+        pendingPixels.resize(static_cast<size_t>(length));
     }
-    const GLsizeiptr length =
-        static_cast<GLsizeiptr>(slot.width) * slot.height * 4 + (slot.hasFaceCrop ? kFaceCropBytes : 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
     const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, length, GL_MAP_READ_BIT);
     if (mapped == nullptr) {
@@ -152,7 +155,6 @@ void Subject::handOver(ReadbackSlot& slot) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        pendingPixels.resize(static_cast<size_t>(length));
         std::memcpy(pendingPixels.data(), mapped, static_cast<size_t>(length));
         pendingWidth = slot.width;
         pendingHeight = slot.height;
@@ -205,8 +207,7 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
     }
 
     // both read into the slot's buffer, collected on a later frame
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    beginTightPack(slot.buffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, analysisTarget.fbo);
     glReadPixels(0, 0, analysisWidth, analysisHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (faceCrop) {
@@ -214,8 +215,7 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
         glReadPixels(0, 0, kFaceCropSide, kFaceCropSide, GL_RGBA, GL_UNSIGNED_BYTE,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(analysisWidth) * analysisHeight * 4));
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    endTightPack();
 
     slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     slot.width = analysisWidth;
@@ -236,10 +236,10 @@ void Subject::takeOverResult() {
             resultMask.create(resultMaskWidth, resultMaskHeight, GL_R8, true, false);
         }
         glBindTexture(GL_TEXTURE_2D, resultMask.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        beginTightUnpack();
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resultMask.width, resultMask.height, GL_RED, GL_UNSIGNED_BYTE,
                         resultMaskBytes.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        endTightUnpack();
         glBindTexture(GL_TEXTURE_2D, 0);
         result = published;
     }
@@ -293,7 +293,8 @@ void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int3
 }
 
 GLuint Subject::maskTexture() const {
-    return maskTarget.texture.id != 0 ? maskTarget.texture.id : whiteTexture.id;
+    // A failed creation may leave a texture name without a framebuffer: only a complete target counts.
+    return maskTarget.fbo != 0 ? maskTarget.texture.id : whiteTexture.id;
 }
 
 void Subject::stopWorker() {

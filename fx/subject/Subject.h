@@ -14,6 +14,7 @@
 #include "fx/gl/GlTexture.h"
 #include "fx/gl/RenderTarget.h"
 #include "fx/gl/ShaderProgram.h"
+#include "fx/subject/FaceSearch.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -102,6 +103,7 @@ class Subject {
     int32_t resultMaskHeight = 0;
     SubjectInfo published;
     float faceRegion[4] = {0.35f, 0.55f, 0.3f, 0.3f};
+    FaceSearch faceSearch = FaceSearch::kBoxTop;
     uint64_t resultCount = 0;
     uint64_t consumedCount = 0;
     float aspect = 16.0f / 9.0f;

@@ -1,10 +1,11 @@
 // The subject analyser's worker thread: takes the frame the render thread handed over, analyses
 // it without holding the lock, and publishes the mask bytes and the record in one locked step.
 #include "fx/core/LogChannel.h"
-#include "fx/subject/FaceFinder.h"
+#include "fx/subject/FaceSearch.h"
 #include "fx/subject/Subject.h"
 #include "fx/subject/SubjectAnalysis.h"
 #include "fx/subject/WorkerSeams.h"
+#include "platform/ThreadName.h"
 
 #include <atomic>
 #include <cstring>
@@ -25,6 +26,7 @@ SubjectWorkerSeams& subjectWorkerSeams() {
 }
 
 void Subject::workerMain() {
+    platform::nameCurrentThread("qorfx-subject");
     // Everything the thread builds (networks, previous mask, buffers) ends with it.
     std::unique_ptr<SubjectAnalysis> analysis;
     std::vector<uint8_t> frameBytes;
@@ -62,7 +64,8 @@ void Subject::workerMain() {
                 published = info;
                 ++resultCount;
                 if (info.hasPerson) {
-                    nextFaceRegion(info, aspect, faceRegion);
+                    faceSearch = nextFaceSearch(faceSearch, frame.hasFaceCrop, info.hasFace);
+                    faceSearchRegion(faceSearch, info, aspect, faceRegion);
                 }
             }
             if (const auto afterPublish = subjectWorkerSeams().afterPublish.load()) {

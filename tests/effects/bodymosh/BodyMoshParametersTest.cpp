@@ -43,7 +43,7 @@ TEST_F(BodyMoshParametersTest, TableAsAHostReadsIt) {
         {"Scanlines", ffgl::kTypeStandard, 0.35f, "Look", "35 %", {}},
         {"Mosh Area", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Background", "Person", "All"}},
         {"Keep Face", ffgl::kTypeBoolean, 1.0f, "Look", "1.00", {}},
-        {"View", ffgl::kTypeOption, 0.0f, "Person", "0.00", {"Effect", "Matte", "Analysis"}},
+        {"View", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Effect", "Matte", "Analysis"}},
         {"Mix", ffgl::kTypeStandard, 1.0f, "Mix", "100 %", {}},
         {"Person",
          ffgl::kTypeOption,

@@ -1,6 +1,7 @@
 // The body mosh in this process with its own descriptor, real GL and the real analyser: after a
 // hard cut from one photo to the astronaut, where the old scene stays ("Mosh Area"), the face kept
-// live ("Keep Face"), the analyser's views ("View"), and a worker only while a parameter needs it.
+// live ("Keep Face", also when everything is moshed), the analyser's views ("View"), and a worker only while
+// a parameter needs it.
 #include "effects/bodymosh/BodyMoshParams.h"
 #include "tests/fx/subject/PictureFiles.h"
 #include "tests/fx/subject/SubjectRig.h"
@@ -105,7 +106,7 @@ class BodyMoshTest : public GlTest {
         rig.setInput(astronaut);
         const size_t atCut = published.count();
         if (analysed) {
-            ASSERT_TRUE(rig.framesUntil([&] { return published.count() >= atCut + 6; }, 5.0));
+            ASSERT_TRUE(rig.framesUntil([&] { return published.count() >= atCut + 6; }));
         }
         for (int i = 0; i < 10; ++i) {
             ASSERT_TRUE(rig.frame(1.0 / 30.0));
@@ -155,36 +156,54 @@ TEST_F(BodyMoshTest, MoshAreaDecidesWhereTheOldSceneStays) {
 }
 
 TEST_F(BodyMoshTest, KeepFaceKeepsTheFaceLiveInsideAMoshedPerson) {
-    PublishedResults published;
-    SubjectRig rig(kSide, kSide);
-    ASSERT_TRUE(rig.ok());
-    rig.set(fx::kMoshAreaParam, fx::kMoshPerson);
-    rig.set(fx::kKeepFaceParam, 1.0f);
-    hardCut(rig, published, true);
-    const fx::SubjectInfo info = published.at(published.count() - 1);
-    ASSERT_TRUE(info.hasFace);
-    const Picture out = rig.output();
-    writePng(std::string(QORFX_PICTURE_DIR) + "/body-mosh-keep-face.png", out);
+    struct Row {
+        const char* area;
+        float value;
+        bool backgroundMoshed;
+    };
+    const Row rows[] = {
+        {"Person", fx::kMoshPerson, false},
+        {"All", fx::kMoshAll, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.area);
+        PublishedResults published;
+        SubjectRig rig(kSide, kSide);
+        ASSERT_TRUE(rig.ok());
+        rig.set(fx::kMoshAreaParam, row.value);
+        rig.set(fx::kKeepFaceParam, 1.0f);
+        hardCut(rig, published, true);
+        const fx::SubjectInfo info = published.at(published.count() - 1);
+        ASSERT_TRUE(info.hasFace);
+        const Picture out = rig.output();
+        writePng(std::string(QORFX_PICTURE_DIR) + "/body-mosh-keep-face-" + row.area + ".png", out);
 
-    // the middle half of the face box, and the person's core well away from the face
-    std::vector<bool> face(kSide * kSide), body(kSide * kSide);
-    const float cx = (info.face[0] + info.face[2]) / 2;
-    const float cy = (info.face[1] + info.face[3]) / 2;
-    const float hw = (info.face[2] - info.face[0]) / 2;
-    const float hh = (info.face[3] - info.face[1]) / 2;
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / kSide;
-            const float v = 1.0f - (static_cast<float>(y) + 0.5f) / kSide;
-            const float d = std::hypot((u - cx) / hw, (v - cy) / hh);
-            const size_t i = static_cast<size_t>(y) * kSide + x;
-            face[i] = d < 0.5f;
-            body[i] = regions.core[i] && d > 2.5f;
+        // the middle half of the face box, and the person's core well away from the face
+        std::vector<bool> face(kSide * kSide), body(kSide * kSide);
+        const float cx = (info.face[0] + info.face[2]) / 2;
+        const float cy = (info.face[1] + info.face[3]) / 2;
+        const float hw = (info.face[2] - info.face[0]) / 2;
+        const float hh = (info.face[3] - info.face[1]) / 2;
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / kSide;
+                const float v = 1.0f - (static_cast<float>(y) + 0.5f) / kSide;
+                const float d = std::hypot((u - cx) / hw, (v - cy) / hh);
+                const size_t i = static_cast<size_t>(y) * kSide + x;
+                face[i] = d < 0.5f;
+                body[i] = regions.core[i] && d > 2.5f;
+            }
+        }
+        ASSERT_GT(countOf(face), 100u);
+        EXPECT_LT(meanDifference(out, astronaut, face), 4.0) << "the face stays live";
+        EXPECT_GT(meanDifference(out, astronaut, body), 25.0) << "the rest of the person is moshed";
+        const double background = meanDifference(out, astronaut, regions.background);
+        if (row.backgroundMoshed) {
+            EXPECT_GT(background, 25.0) << "the background is moshed";
+        } else {
+            EXPECT_LT(background, 4.0) << "the background is live";
         }
     }
-    ASSERT_GT(countOf(face), 100u);
-    EXPECT_LT(meanDifference(out, astronaut, face), 4.0) << "the face stays live";
-    EXPECT_GT(meanDifference(out, astronaut, body), 25.0) << "the rest of the person is moshed";
 }
 
 TEST_F(BodyMoshTest, ViewsShowTheMatteAndTheMeasurements) {

@@ -6,6 +6,7 @@
 #include "tests/fx/depth/ProbeHost.h"
 #include "tests/fx/depth/StandInNetworks.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadNames.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,7 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
 
 namespace {
 
@@ -235,6 +235,8 @@ TEST_F(DepthTest, PublishesTheNormalisedNetworkOutputBottomRowFirst) {
     start();
     EXPECT_EQ(host.frame(plain.record), Pixels(static_cast<size_t>(fx::kDepthPixels), kNoResult));
     ASSERT_TRUE(awaitShown(plain, shownDepth(plain.networkOutput, range)));
+    const std::vector<std::string> names = qorfx::test::threadNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "qorfx-depth"), 1) << "the worker shows by name";
 
     const std::vector<bool>& hasDepth = depthProbeRecord().hasDepthAfterUpdate;
     ASSERT_GE(hasDepth.size(), 2u);

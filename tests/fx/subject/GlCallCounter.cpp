@@ -8,6 +8,7 @@ namespace {
 
 bool counting = false;
 bool fencesHeld = false;
+bool maskAllocationsFail = false;
 GlCallCounts counts;
 
 PFNGLFENCESYNCPROC realFenceSync = nullptr;
@@ -59,6 +60,10 @@ void holdFences(bool held) {
     fencesHeld = held;
 }
 
+void failMaskAllocations(bool failing) {
+    maskAllocationsFail = failing;
+}
+
 } // namespace qorfx::test
 
 extern "C" {
@@ -67,6 +72,8 @@ void __real_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
                          void* pixels);
 void __real_glFinish();
 void __real_glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, void* pixels);
+void __real_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void* pixels);
 
 void __wrap_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                          void* pixels) {
@@ -87,6 +94,14 @@ void __wrap_glFinish() {
 void __wrap_glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
     qorfx::test::counts.textureReads += qorfx::test::counting ? 1 : 0;
     __real_glGetTexImage(target, level, format, type, pixels);
+}
+
+void __wrap_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void* pixels) {
+    // a negative width makes the driver refuse the allocation with GL_INVALID_VALUE
+    const bool fail = qorfx::test::maskAllocationsFail && internalFormat == GL_R8;
+    __real_glTexImage2D(target, level, internalFormat, fail ? -1 : width, height, border, format, type,
+                        pixels);
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 // Counts, while switched on, the GL calls by which a render thread could wait for the GPU or read
-// pixels into its own memory, and lets a test hold every fence unsignalled (a slow GPU). The
+// pixels into its own memory, and lets a test hold every fence unsignalled (a slow GPU) or fail
+// mask allocations. The
 // GL 1.1 calls are caught at link time (--wrap), the others by swapping GLEW's entry points.
 #pragma once
 
@@ -21,5 +22,8 @@ void countGlCalls(bool on);
 GlCallCounts& glCallCounts();
 // While true every fence reports a time-out.
 void holdFences(bool held);
+// While true every one-channel (GL_R8) texture allocation fails with a GL error, as when memory
+// runs out.
+void failMaskAllocations(bool failing);
 
 } // namespace qorfx::test

@@ -82,4 +82,8 @@ const EffectView& lastEffectView() {
     return effectView;
 }
 
+void forgetEffectView() {
+    effectView = EffectView{};
+}
+
 } // namespace qorfx::test

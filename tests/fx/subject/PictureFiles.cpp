@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -47,6 +48,30 @@ std::vector<float> networkMask(const std::string& picture, const char* model, in
     file.read(reinterpret_cast<char*>(mask.data()),
               static_cast<std::streamsize>(mask.size() * sizeof(float)));
     return file ? mask : std::vector<float>{};
+}
+
+NetworkFace networkFace(const std::string& picture, const std::string& scratch) {
+    const std::string command =
+        std::string(QORFX_NET_TOOL) + " --model face --image '" + picture + "' --out '" + scratch + "'";
+    NetworkFace face;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return face;
+    }
+    int anchor = 0;
+    float score = 0.0f, cx = 0.0f, cy = 0.0f, w = 0.0f, h = 0.0f;
+    const bool read = std::fscanf(out, "best face: anchor %d, score %f, centre (%f, %f), size %f x %f",
+                                  &anchor, &score, &cx, &cy, &w, &h) == 6;
+    if (pclose(out) != 0 || !read) {
+        return face;
+    }
+    // qorfx-net's y runs down
+    face.box[0] = cx - w / 2;
+    face.box[1] = 1.0f - (cy + h / 2);
+    face.box[2] = cx + w / 2;
+    face.box[3] = 1.0f - (cy - h / 2);
+    face.score = score;
+    return face;
 }
 
 } // namespace qorfx::test

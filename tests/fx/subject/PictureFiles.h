@@ -19,4 +19,13 @@ bool writePng(const std::string& path, const Picture& picture);
 std::vector<float> networkMask(const std::string& picture, const char* model, int32_t width, int32_t height,
                                const std::string& scratch);
 
+// The best face qorfx-net's face network finds in the whole picture, squeezed into its input as
+// the analyser's whole-picture crop is: box x0, y0, x1, y1 in picture uv (y up) and its score.
+// Score 0 when the run fails.
+struct NetworkFace {
+    float box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float score = 0.0f;
+};
+NetworkFace networkFace(const std::string& picture, const std::string& scratch);
+
 } // namespace qorfx::test

@@ -1,6 +1,7 @@
 // The whole analyser on real pictures with people: its mask agrees with what qorfx-net's network
-// run sees in the same picture, the box holds the person, the head lies in the face, and the face
-// box found through the face crop lies on the face. Writes what it saw beside the test binary.
+// run sees in the same picture, the box holds the person, and the face is found through the face
+// crop within a second of the still, on the face the network finds in the whole picture. Writes
+// what it saw beside the test binary.
 #include "tests/fx/subject/GlCallCounter.h"
 #include "tests/fx/subject/PictureFiles.h"
 #include "tests/fx/subject/SubjectRig.h"
@@ -22,18 +23,24 @@ struct Case {
     const char* file;
     const char* model; // the segmentation network qorfx-net runs for the same analysis size
     int32_t netWidth, netHeight;
-    // Where the face is, by eye: x0, y0, x1, y1 in picture uv, y up. In the close-ups of the clip
-    // the head estimate (and so the face crop) sits on the hair above the face, where the face
-    // network finds no face: their face box is not checked.
-    bool faceFound;
+    // Where the face is, by eye: x0, y0, x1, y1 in picture uv, y up.
     float face[4];
+    // The head estimate sits at the crown; in these pictures its circle reaches the face.
+    bool headTouchesFace;
 };
 
+// A still, a person from the chest up or closer in each: the astronaut's portrait, the woman at
+// the table (3 s, 7 s) and the man in close-up (9 s, 11 s).
 const Case kCases[] = {
-    {"astronaut.png", "square", 256, 256, true, {0.33f, 0.63f, 0.55f, 0.88f}},
-    {"megamind-3.png", "wide", 256, 144, false, {0.33f, 0.28f, 0.55f, 0.64f}},
-    {"megamind-9.png", "wide", 256, 144, false, {0.33f, 0.24f, 0.74f, 0.89f}},
+    {"astronaut.png", "square", 256, 256, {0.33f, 0.63f, 0.55f, 0.88f}, true},
+    {"megamind-3.png", "wide", 256, 144, {0.33f, 0.28f, 0.55f, 0.64f}, false},
+    {"megamind-7.png", "wide", 256, 144, {0.26f, 0.41f, 0.51f, 0.79f}, false},
+    {"megamind-9.png", "wide", 256, 144, {0.33f, 0.24f, 0.74f, 0.89f}, false},
+    {"megamind-11.png", "wide", 256, 144, {0.40f, 0.28f, 0.81f, 0.92f}, false},
 };
+
+// A still shown at 30 frames a second finds its face within this many frames.
+constexpr int kFramesToFindFace = 30;
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.file;
@@ -93,6 +100,17 @@ Picture sheet(const Picture& picture, const std::vector<uint8_t>& mask, const fx
 
 class SubjectPicturesTest : public GlTest, public ::testing::WithParamInterface<Case> {};
 
+// One host frame; then, when a frame went to the worker, waits until it is published, as a
+// worker that keeps up with the frame rate would have it.
+void frameInStep(SubjectRig& rig, PublishedResults& results) {
+    ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (results.count() < static_cast<size_t>(glCallCounts().maps)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the worker published nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 TEST_P(SubjectPicturesTest, MaskBoxHeadAndFaceLieOnThePerson) {
     const Case& c = GetParam();
     const std::string path = std::string(QORFX_MEDIA_DIR) + "/" + c.file;
@@ -100,44 +118,48 @@ TEST_P(SubjectPicturesTest, MaskBoxHeadAndFaceLieOnThePerson) {
     const Picture picture = readPng(path, error);
     ASSERT_TRUE(error.empty()) << path << ": " << error;
 
+    forgetEffectView();
     SubjectRig rig(picture.width, picture.height);
     ASSERT_TRUE(rig.ok());
     rig.setInput(picture);
     rig.set(kPersonParam, 1.0f); // AI Person
     installGlCallCounter();
+    glCallCounts() = GlCallCounts{};
     countGlCalls(true);
+    PublishedResults results;
 
     // Face crops are read only once a person is presented.
     int capturesWithoutPerson = 0;
     int cropsWithoutPerson = 0;
-    int cropsWithPerson = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!((lastEffectView().subject.hasFace || !c.faceFound) && cropsWithPerson >= 3)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "person " << lastEffectView().subject.hasPerson << ", face "
-            << lastEffectView().subject.hasFace << ", crops " << cropsWithPerson;
+    int frames = 0;
+    while (!lastEffectView().subject.hasFace && frames < kFramesToFindFace) {
         const bool personShown = lastEffectView().subject.hasPerson;
         const GlCallCounts before = glCallCounts();
-        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+        frameInStep(rig, results);
+        ++frames;
         const int reads = glCallCounts().readsIntoBuffer - before.readsIntoBuffer;
         const bool captured = glCallCounts().fences > before.fences;
         capturesWithoutPerson += captured && !personShown ? 1 : 0;
         cropsWithoutPerson += captured && !personShown && reads == 2 ? 1 : 0;
-        cropsWithPerson += captured && personShown && reads == 2 ? 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     countGlCalls(false);
+    const size_t analysed = results.count();
     EXPECT_GE(capturesWithoutPerson, 1);
     EXPECT_EQ(cropsWithoutPerson, 0);
+    ASSERT_TRUE(lastEffectView().subject.hasFace)
+        << "no face in " << frames << " frames, " << analysed << " analysed";
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(rig.frame(1.0 / 30.0)); // let the presented record settle
     }
     const fx::SubjectInfo info = lastEffectView().subject;
     const std::vector<uint8_t> mask = rig.mask();
     writePng(std::string(QORFX_PICTURE_DIR) + "/subject-" + c.file, sheet(picture, mask, info));
+    std::printf("%s: face (%.3f %.3f %.3f %.3f) score %.3f after %d frames, %zu analysed\n", c.file,
+                info.face[0], info.face[1], info.face[2], info.face[3], info.faceScore, frames, analysed);
 
-    const std::vector<float> reference = networkMask(path, c.model, c.netWidth, c.netHeight,
-                                                     std::string(QORFX_PICTURE_DIR) + "/" + c.file + ".f32");
+    const std::string scratch = std::string(QORFX_PICTURE_DIR) + "/" + c.file;
+    const std::vector<float> reference =
+        networkMask(path, c.model, c.netWidth, c.netHeight, scratch + ".f32");
     ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
     int64_t both = 0, either = 0, person = 0, personInBox = 0;
     for (int32_t y = 0; y < picture.height; ++y) {
@@ -163,22 +185,62 @@ TEST_P(SubjectPicturesTest, MaskBoxHeadAndFaceLieOnThePerson) {
     EXPECT_TRUE(inside(info.box, info.head[0], info.head[1])) << "head inside the person box";
     EXPECT_TRUE(inside(info.box, (c.face[0] + c.face[2]) / 2, (c.face[1] + c.face[3]) / 2))
         << "face inside the box";
-    if (!c.faceFound) {
-        return;
-    }
     ASSERT_TRUE(info.hasFace);
-    // The head is estimated from the region's top rows, so its centre sits at the crown: its circle
-    // reaches the face box, above the face's middle.
-    EXPECT_TRUE(info.head[0] >= info.face[0] && info.head[0] <= info.face[2]) << "head above the face";
-    EXPECT_LE(std::max(0.0f, info.head[1] - info.face[3]), info.head[2]) << "head circle reaches the face";
-    EXPECT_GT(info.head[1], (info.face[1] + info.face[3]) / 2);
+    EXPECT_GT(info.faceScore, 0.5f);
     EXPECT_TRUE(inside(c.face, (info.face[0] + info.face[2]) / 2, (info.face[1] + info.face[3]) / 2))
         << "face box centred on the face";
-    EXPECT_GE(overlap(info.face, c.face), 0.4f)
-        << "face box " << info.face[0] << " " << info.face[1] << " " << info.face[2] << " " << info.face[3];
+    const NetworkFace whole = networkFace(path, scratch + ".face.f32");
+    ASSERT_GT(whole.score, 0.5f) << "qorfx-net found no face";
+    EXPECT_GE(overlap(info.face, whole.box), 0.5f)
+        << "face box " << info.face[0] << " " << info.face[1] << " " << info.face[2] << " " << info.face[3]
+        << ", the network's on the whole picture " << whole.box[0] << " " << whole.box[1] << " "
+        << whole.box[2] << " " << whole.box[3];
+    if (c.headTouchesFace) {
+        EXPECT_TRUE(info.head[0] >= info.face[0] && info.head[0] <= info.face[2]) << "head above the face";
+        EXPECT_LE(std::max(0.0f, info.head[1] - info.face[3]), info.head[2])
+            << "head circle reaches the face";
+        EXPECT_GT(info.head[1], (info.face[1] + info.face[3]) / 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealPictures, SubjectPicturesTest, ::testing::ValuesIn(kCases));
+
+// A picture without a person: dim wall, a lit table top and a candle; no person, so no crop and
+// no face.
+using SubjectNoPersonTest = GlTest;
+
+TEST_F(SubjectNoPersonTest, PictureWithoutAPersonShowsNoFace) {
+    Picture room = flatPicture(256, 144, 40, 22, 18, 255);
+    for (int32_t y = 100; y < 144; ++y) {
+        for (int32_t x = 0; x < 256; ++x) {
+            uint8_t* p = &room.rgba[(static_cast<size_t>(y) * 256 + x) * 4];
+            const bool candle = x >= 120 && x < 136 && y < 124;
+            p[0] = candle ? 250 : 150;
+            p[1] = candle ? 200 : 140;
+            p[2] = candle ? 120 : 160;
+        }
+    }
+    forgetEffectView();
+    SubjectRig rig(room.width, room.height);
+    ASSERT_TRUE(rig.ok());
+    rig.setInput(room);
+    rig.set(kPersonParam, 1.0f);
+    installGlCallCounter();
+    glCallCounts() = GlCallCounts{};
+    countGlCalls(true);
+    PublishedResults results;
+    int crops = 0;
+    for (int i = 0; i < kFramesToFindFace; ++i) {
+        const GlCallCounts before = glCallCounts();
+        frameInStep(rig, results);
+        crops += glCallCounts().readsIntoBuffer - before.readsIntoBuffer == 2 ? 1 : 0;
+        EXPECT_FALSE(lastEffectView().subject.hasPerson) << "frame " << i;
+        EXPECT_FALSE(lastEffectView().subject.hasFace) << "frame " << i;
+    }
+    countGlCalls(false);
+    EXPECT_GE(results.count(), 5u);
+    EXPECT_EQ(crops, 0);
+}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadNames.h"
 
 #include "fx/subject/SubjectEasing.h"
 #include "fx/subject/WorkerSeams.h"
@@ -31,6 +32,7 @@ class SubjectPipelineTest : public GlTest {
     }
     void TearDown() override {
         holdFences(false);
+        failMaskAllocations(false);
         countGlCalls(false);
     }
 };
@@ -143,6 +145,26 @@ TEST_F(SubjectPipelineTest, WholeFrameFromTheFirstFrameStartsNoThread) {
     rig.set(kPersonParam, 1.0f);
     ASSERT_TRUE(rig.frame());
     EXPECT_EQ(threadCount(), threadsBefore + 1);
+    const std::vector<std::string> names = threadNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "qorfx-subject"), 1) << "the worker shows by name";
+}
+
+TEST_F(SubjectPipelineTest, AMaskThatCannotBeAllocatedGivesTheWhiteMask) {
+    SubjectRig rig(48, 48);
+    ASSERT_TRUE(rig.ok());
+    rig.setInput(flatPicture(48, 48, 90, 90, 90, 255));
+    rig.set(kPersonParam, 1.0f);
+    ASSERT_TRUE(rig.frame());
+    ASSERT_TRUE(allNear(rig.mask(), 0)) << "no person before the first result";
+
+    // "Whole Frame" releases the mask; the next frame in "AI Person" must allocate it again
+    rig.set(kPersonParam, 3.0f);
+    ASSERT_TRUE(rig.frame());
+    rig.set(kPersonParam, 1.0f);
+    failMaskAllocations(true);
+    ASSERT_TRUE(rig.frame());
+    failMaskAllocations(false);
+    EXPECT_TRUE(allNear(rig.mask(), 255)) << "the white mask, not the texture that was never allocated";
 }
 
 TEST_F(SubjectPipelineTest, CapturesAtMostThirtyTimesASecondAndAtOnceWhenTimeRunsBack) {

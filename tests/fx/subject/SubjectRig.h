@@ -27,6 +27,8 @@ struct EffectView {
     int64_t frames = 0;
 };
 const EffectView& lastEffectView();
+// Starts a test from a clean view, not the one the previous test's instance left.
+void forgetEffectView();
 
 // The clock every instance reads; starts far from zero, moves only when told.
 void advanceTestClock(double seconds);
