@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the main job: qorfx-render puts the datamosh over its
 # built-in clip, and the body mosh over a real clip with people (Megamind.avi from Debian's
-# opencv-doc examples, fetched into build/media), each to a video and a contact sheet under out/.
+# opencv-doc examples, fetched into build/media) twice: the room broken up around the people, and
+# the people broken up around their live faces; each to a video and a contact sheet under out/.
 # Fails unless every file it announces was written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,8 @@ cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh
 ./scripts/fetch-media.sh build/media
 render=./build/default/tools/qorfx-render/qorfx-render
 
-products=(out/demo.mp4 out/demo-sheet.png out/body-mosh.mp4 out/body-mosh-sheet.png)
+products=(out/demo.mp4 out/demo-sheet.png out/body-mosh.mp4 out/body-mosh-sheet.png
+    out/body-mosh-keep-face.mp4 out/body-mosh-keep-face-sheet.png)
 mkdir -p out
 rm -f "${products[@]}"
 
@@ -21,6 +23,10 @@ $render -y -o out/demo.mp4 --sheet out/demo-sheet.png
 $render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so --set "Keyframe Every=0.6" \
     --set "Mosh=0.9" --set "Motion Boost=0.7" --press "Keyframe Now@2" -y -o out/body-mosh.mp4 \
     --sheet out/body-mosh-sheet.png
+# Only the people break up, while their faces ("Keep Face") and the room stay live.
+$render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so --set "Mosh Area=Person" \
+    --set "Keyframe Every=1" --set "Mosh=1" --set "Motion Boost=0.7" --press "Keyframe Now@2" -y \
+    -o out/body-mosh-keep-face.mp4 --sheet out/body-mosh-keep-face-sheet.png
 
 missing=()
 for product in "${products[@]}"; do
@@ -33,3 +39,4 @@ fi
 echo
 echo "Datamosh:  $PWD/out/demo.mp4, contact sheet $PWD/out/demo-sheet.png (input left, output right)"
 echo "Body Mosh: $PWD/out/body-mosh.mp4, contact sheet $PWD/out/body-mosh-sheet.png"
+echo "           $PWD/out/body-mosh-keep-face.mp4, contact sheet $PWD/out/body-mosh-keep-face-sheet.png (the faces stay live)"

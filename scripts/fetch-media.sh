@@ -62,8 +62,8 @@ fi
 if wants Megamind.avi; then
     fetch opencv-doc=4.6.0+dfsg-12 ./usr/share/doc/opencv-doc/examples/data/Megamind.avi Megamind.avi \
         0057387cb7e75c8fd1663b62cfdc51fa53f527795d0fe3c1fea2fd159d3130b5
-    # Stills of the clip: a woman at a table (3 s) and a close-up face (9 s).
-    for second in 3 9; do
+    # Stills of the clip: the woman at the table (3 s, 7 s) and the man in close-up (9 s, 11 s).
+    for second in 3 7 9 11; do
         frame=$cache/megamind-$second.png
         if [[ ! -f $frame || $frame -ot $cache/Megamind.avi ]]; then
             ffmpeg -v error -y -ss "$second" -i "$cache/Megamind.avi" -frames:v 1 "$frame.part.png"
