@@ -34,12 +34,17 @@ class VideoOutput {
     virtual void abandon() = 0;
 };
 
-// True when the name's extension gives a container that this build writes video into.
-bool checkVideoContainer(const std::string& path, Failure& failure);
+// True when the name's extension gives a container that this build writes video into, and it holds
+// the codec named (empty: the container's default) with an encoder this build has.
+bool checkVideoOutput(const std::string& path, const std::string& codec, Failure& failure);
 
-// Opens a video file for writing; nullptr, with `failure` filled, when it cannot.
+// The codecs this build writes, one line each, for --help; empty when it writes no video.
+std::string videoCodecList();
+
+// Opens a video file for writing with the codec named (empty: the container's default); nullptr,
+// with `failure` filled, when it cannot.
 std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int width, int height, Rational rate,
-                                             Failure& failure);
+                                             const std::string& codec, Failure& failure);
 
 // Output names: ends in .png (any case); holds one printf frame number ("%d", "%04d"); the name of
 // frame `number` of such a pattern.

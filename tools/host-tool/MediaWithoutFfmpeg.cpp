@@ -57,12 +57,17 @@ bool openMediaFile(const std::string& path, Rational, std::unique_ptr<FrameSourc
             ": this build of qorfx-render reads no media files; leave out INPUT to render the built-in clip");
 }
 
-bool checkVideoContainer(const std::string& path, Failure& failure) {
+bool checkVideoOutput(const std::string& path, const std::string&, Failure& failure) {
     return fail(failure, ExitCode::Usage, "cannot write " + inQuotes(path) + ": " + kPngOnly);
 }
 
-std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int, int, Rational, Failure& failure) {
-    checkVideoContainer(path, failure);
+std::string videoCodecList() {
+    return "";
+}
+
+std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int, int, Rational,
+                                             const std::string& codec, Failure& failure) {
+    checkVideoOutput(path, codec, failure);
     return nullptr;
 }
 

@@ -11,7 +11,12 @@ OutputKind outputKindOf(const std::string& path) {
     return isPngName(path) ? OutputKind::Png : OutputKind::Video;
 }
 
-bool checkOutput(const std::string& path, bool overwrite, Failure& failure) {
+bool checkOutput(const std::string& path, const std::string& codec, bool overwrite, Failure& failure) {
+    if (outputKindOf(path) != OutputKind::Video && !codec.empty() && codec != "png") {
+        return fail(failure, ExitCode::Usage,
+                    "cannot write " + inQuotes(path) + " with " + codec +
+                        ": pictures are PNG; give a video file name (such as clip.mov) for another codec");
+    }
     switch (outputKindOf(path)) {
     case OutputKind::PngSequence:
         if (!isPngName(path)) {
@@ -23,13 +28,13 @@ bool checkOutput(const std::string& path, bool overwrite, Failure& failure) {
     case OutputKind::Png:
         return checkOutputPath(path, overwrite, failure);
     case OutputKind::Video:
-        return checkVideoContainer(path, failure) && checkOutputPath(path, overwrite, failure);
+        return checkVideoOutput(path, codec, failure) && checkOutputPath(path, overwrite, failure);
     }
     return true;
 }
 
-bool MediaWriter::open(const std::string& outputPath, int width, int height, Rational rate, bool replace,
-                       Failure& failure) {
+bool MediaWriter::open(const std::string& outputPath, const std::string& codec, int width, int height,
+                       Rational rate, bool replace, Failure& failure) {
     path = outputPath;
     overwrite = replace;
     kind = outputKindOf(path);
@@ -37,7 +42,7 @@ bool MediaWriter::open(const std::string& outputPath, int width, int height, Rat
     if (kind != OutputKind::Video) {
         return true;
     }
-    video = openVideoOutput(path, width, height, rate, failure);
+    video = openVideoOutput(path, width, height, rate, codec, failure);
     return video != nullptr;
 }
 

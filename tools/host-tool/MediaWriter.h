@@ -18,15 +18,16 @@ enum class OutputKind { Video, PngSequence, Png };
 
 OutputKind outputKindOf(const std::string& path);
 
-// Everything that can be checked before rendering: a known container or picture name, the folder,
-// and an existing file (the first of a sequence) without `overwrite`.
-bool checkOutput(const std::string& path, bool overwrite, Failure& failure);
+// Everything that can be checked before rendering: a known container or picture name that takes
+// the codec named (empty: the default; pictures are PNG), the folder, and an existing file (the
+// first of a sequence) without `overwrite`.
+bool checkOutput(const std::string& path, const std::string& codec, bool overwrite, Failure& failure);
 
 class MediaWriter {
   public:
     // Without `overwrite`, a picture of a sequence whose name exists already fails the write.
-    bool open(const std::string& path, int width, int height, Rational rate, bool overwrite,
-              Failure& failure);
+    bool open(const std::string& path, const std::string& codec, int width, int height, Rational rate,
+              bool overwrite, Failure& failure);
     bool write(const Picture& picture, Failure& failure);
     // Completes every file under its temporary name.
     bool finish(Failure& failure);

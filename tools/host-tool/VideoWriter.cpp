@@ -1,6 +1,9 @@
 #include "tools/host-tool/VideoWriter.h"
 
 #include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/VideoCodecs.h"
+
+#include <cstring>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -56,6 +59,14 @@ bool checkVideoContainer(const std::string& path, Failure& failure) {
     return true;
 }
 
+bool checkVideoOutput(const std::string& path, const std::string& codec, Failure& failure) {
+    return checkVideoContainer(path, failure) && checkVideoCodec(path, codec, failure);
+}
+
+std::string videoCodecList() {
+    return videoCodecHelp();
+}
+
 VideoWriter::~VideoWriter() {
     abandon();
 }
@@ -65,10 +76,11 @@ bool VideoWriter::problem(const std::string& reason, Failure& failure) {
     return fail(failure, ExitCode::Output, "cannot write " + inQuotes(file.finalPath()) + ": " + reason);
 }
 
-bool VideoWriter::open(const std::string& path, int width, int height, Rational rate, Failure& failure) {
+bool VideoWriter::open(const std::string& path, int width, int height, Rational rate,
+                       const std::string& codecName, Failure& failure) {
     abandon();
     file.prepare(path);
-    if (!checkVideoContainer(path, failure)) {
+    if (!checkVideoContainer(path, failure) || !checkVideoCodec(path, codecName, failure)) {
         return false;
     }
     const AVOutputFormat* container = containerFor(path);
@@ -76,12 +88,21 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
     if (error < 0) {
         return problem(avReason(error), failure);
     }
+    // Without a codec named: H.264 where the container takes it, else the container's own.
+    const VideoCodec* named = findVideoCodec(codecName);
     const bool takesH264 = avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1;
-    const AVCodecID codecId = takesH264 ? AV_CODEC_ID_H264 : container->video_codec;
-    const AVCodec* codec = avcodec_find_encoder(codecId);
+    const VideoCodec* spec = named != nullptr ? named : takesH264 ? defaultVideoCodec() : nullptr;
+    const AVCodec* codec = spec != nullptr ? avcodec_find_encoder_by_name(spec->encoder)
+                                           : avcodec_find_encoder(container->video_codec);
     if (codec == nullptr) {
-        return problem(std::string("this FFmpeg has no encoder for ") + avcodec_get_name(codecId), failure);
+        return problem(std::string("this FFmpeg has no encoder for ") +
+                           (spec != nullptr ? spec->name : avcodec_get_name(container->video_codec)),
+                       failure);
     }
+    keepsAlpha = spec != nullptr && spec->alpha;
+    const int step = spec != nullptr ? spec->sizeStep : 1;
+    const int codedWidth = (width + step - 1) / step * step;
+    const int codedHeight = (height + step - 1) / step * step;
     stream = avformat_new_stream(muxer, nullptr);
     encoder.reset(avcodec_alloc_context3(codec));
     frame.reset(av_frame_alloc());
@@ -89,32 +110,50 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
     if (stream == nullptr || !encoder || !frame || !packet) {
         return problem("out of memory", failure);
     }
-    encoder->width = width;
-    encoder->height = height;
-    encoder->pix_fmt = pixelFormatFor(*codec, width, height);
+    encoder->width = codedWidth;
+    encoder->height = codedHeight;
+    encoder->pix_fmt = spec != nullptr && spec->pixelFormat != AV_PIX_FMT_NONE
+                           ? spec->pixelFormat
+                           : pixelFormatFor(*codec, width, height);
     encoder->time_base = AVRational{rate.den, rate.num};
     encoder->framerate = AVRational{rate.num, rate.den};
-    encoder->color_primaries = AVCOL_PRI_BT709;
-    encoder->color_trc = AVCOL_TRC_BT709;
-    encoder->colorspace = AVCOL_SPC_BT709;
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    if (codecId == AV_CODEC_ID_H264) {
-        av_opt_set(encoder->priv_data, "preset", "medium", 0);
-        av_opt_set(encoder->priv_data, "crf", "18", 0);
+    const bool yuv = (av_pix_fmt_desc_get(encoder->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+    if (yuv) {
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+        encoder->colorspace = AVCOL_SPC_BT709;
+        encoder->color_range = AVCOL_RANGE_MPEG;
     }
     if ((muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if ((error = avcodec_open2(encoder.get(), codec, nullptr)) < 0) {
-        return problem(std::string("cannot start the ") + codec->name + " encoder: " + avReason(error),
-                       failure);
+    AVDictionary* codecOptions = nullptr;
+    if (spec != nullptr) {
+        av_dict_parse_string(&codecOptions, spec->options, "=", ":", 0);
+        if (std::string(spec->encoder) == "hap") {
+            av_dict_set_int(&codecOptions, "chunks", hapChunkCount(codedWidth, codedHeight), 0);
+        }
+    }
+    error = avcodec_open2(encoder.get(), codec, &codecOptions);
+    const bool unknownOption = error >= 0 && av_dict_count(codecOptions) > 0;
+    av_dict_free(&codecOptions);
+    if (error < 0 || unknownOption) {
+        return problem(
+            std::string("cannot start the ") + codec->name + " encoder: " +
+                (unknownOption ? std::string("it lacks an option this codec needs") : avReason(error)),
+            failure);
     }
     avcodec_parameters_from_context(stream->codecpar, encoder.get());
     stream->time_base = encoder->time_base;
 
     frame->format = encoder->pix_fmt;
-    frame->width = width;
-    frame->height = height;
+    frame->width = codedWidth;
+    frame->height = codedHeight;
+    // Some encoders (ProRes) write the frame's colour description into the stream, not the context's.
+    frame->color_primaries = encoder->color_primaries;
+    frame->color_trc = encoder->color_trc;
+    frame->colorspace = encoder->colorspace;
+    frame->color_range = encoder->color_range;
     if ((error = av_frame_get_buffer(frame.get(), 0)) < 0) {
         return problem(avReason(error), failure);
     }
@@ -125,9 +164,11 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
         return problem(std::string("cannot convert RGBA to ") + av_get_pix_fmt_name(encoder->pix_fmt),
                        failure);
     }
-    // Full-range RGB to BT.709 limited range, as tagged above.
-    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    if (yuv) {
+        // Full-range RGB to BT.709 limited range, as tagged above.
+        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
 
     if ((error = avio_open(&muxer->pb, file.temporaryPath().c_str(), AVIO_FLAG_WRITE)) < 0) {
         return problem(avReason(error), failure);
@@ -149,9 +190,28 @@ bool VideoWriter::write(const Picture& picture, Failure& failure) {
     if (error < 0) {
         return problem(avReason(error), failure);
     }
-    const uint8_t* source[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
-    const int sourceStride[4] = {picture.width * 4, 0, 0, 0};
-    sws_scale(scaler.get(), source, sourceStride, 0, picture.height, frame->data, frame->linesize);
+    const Picture* source = &picture;
+    if (!keepsAlpha) {
+        // Over black: what a host shows of a transparent picture on an empty layer.
+        overBlack.width = picture.width;
+        overBlack.height = picture.height;
+        overBlack.rgba.resize(picture.rgba.size());
+        for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+            const unsigned a = picture.rgba[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                overBlack.rgba[i + c] = static_cast<uint8_t>((picture.rgba[i + c] * a + 127) / 255);
+            }
+            overBlack.rgba[i + 3] = 255;
+        }
+        source = &overBlack;
+    }
+    if (frame->width != picture.width || frame->height != picture.height) {
+        // Padding for the codec's block size (HAP's, whose frames are packed RGBA) stays transparent black.
+        std::memset(frame->data[0], 0, static_cast<size_t>(frame->linesize[0]) * frame->height);
+    }
+    const uint8_t* planes[4] = {source->rgba.data(), nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {source->width * 4, 0, 0, 0};
+    sws_scale(scaler.get(), planes, sourceStride, 0, source->height, frame->data, frame->linesize);
     frame->pts = written++;
     return encode(frame.get(), failure);
 }
@@ -236,9 +296,9 @@ class FfmpegVideoOutput : public VideoOutput {
 } // namespace
 
 std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int width, int height, Rational rate,
-                                             Failure& failure) {
+                                             const std::string& codec, Failure& failure) {
     auto output = std::make_unique<FfmpegVideoOutput>();
-    if (!output->writer.open(path, width, height, rate, failure)) {
+    if (!output->writer.open(path, width, height, rate, codec, failure)) {
         return nullptr;
     }
     return output;

@@ -1,5 +1,6 @@
-// Encodes pictures into a video file with the FFmpeg libraries: H.264 in any container that takes
-// it (the container comes from the file name), otherwise the container's own video codec.
+// Encodes pictures into a video file with the FFmpeg libraries: the codec named (VideoCodecs.h), or
+// H.264 in any container that takes it (the container comes from the file name), otherwise the
+// container's own video codec.
 #pragma once
 
 #include "tools/host-tool/AvSupport.h"
@@ -20,7 +21,9 @@ class VideoWriter {
     VideoWriter& operator=(const VideoWriter&) = delete;
     ~VideoWriter();
 
-    bool open(const std::string& path, int width, int height, Rational rate, Failure& failure);
+    // `codec` names one of VideoCodecs.h, or is empty for the container's default.
+    bool open(const std::string& path, int width, int height, Rational rate, const std::string& codec,
+              Failure& failure);
     bool write(const Picture& picture, Failure& failure);
     // Flushes the encoder and completes the file under its temporary name.
     bool finish(Failure& failure);
@@ -41,6 +44,8 @@ class VideoWriter {
     AvFramePtr frame;
     PacketPtr packet;
     ScalerPtr scaler;
+    Picture overBlack; // the frame put over black, for codecs without alpha
+    bool keepsAlpha = false;
     int64_t written = 0;
 };
 

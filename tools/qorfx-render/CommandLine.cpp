@@ -39,6 +39,9 @@ const std::vector<Spec>& optionTable() {
          "where to write: a video (container from the name; .mp4 is H.264), a PNG sequence "
          "(a name with %d or %04d, numbered from 1) or one PNG (the last frame)",
          [](Options& o, const std::string& v, Failure&) { return o.output = v, true; }},
+        {"codec", 0, "NAME",
+         "the video codec of a video output (listed below; default H.264 where the container takes it)",
+         [](Options& o, const std::string& v, Failure&) { return o.codec = v, true; }},
         {"sheet", 0, "FILE.png", "also write a contact sheet: a few frames, input beside output",
          [](Options& o, const std::string& v, Failure&) { return o.sheet = v, true; }},
         setOption<Options>(
@@ -86,7 +89,7 @@ const std::vector<Spec>& optionTable() {
 
 } // namespace
 
-void printHelp() {
+void printHelp(const std::string& codecs) {
     std::printf("usage: qorfx-render [options] [INPUT] -o OUTPUT\n"
                 "       qorfx-render --list [--plugin PATH]\n"
                 "       qorfx-render --thumbnail FILE.png [--plugin PATH]\n\n"
@@ -95,6 +98,12 @@ void printHelp() {
                 "and writes the result. Without INPUT it renders a built-in 4-second clip (640x360,\n"
                 "30 fps: moving textured objects, a camera pan and a hard cut).\n\noptions:\n");
     printOptionTable(optionTable());
+    if (!codecs.empty()) {
+        std::printf(
+            "\ncodecs (--codec; alpha is kept straight where the codec holds it, else the picture is put "
+            "over black):\n%s",
+            codecs.c_str());
+    }
     std::printf(
         "\nexit codes:\n"
         "  0  done\n"
@@ -108,6 +117,7 @@ void printHelp() {
         "examples:\n"
         "  qorfx-render -o out/demo.mp4 --sheet out/demo-sheet.png\n"
         "  qorfx-render clip.mp4 -o moshed.mp4 --set \"Block Size=0.6\" --press \"Keyframe Now@2.5\"\n"
+        "  qorfx-render clip.mp4 -o moshed.mov --codec hap     # for a VJ host's clip library\n"
         "  qorfx-render 'frames/f%%04d.png' --rate 24 --bpm 128 --set \"Beat Keyframe=1\" -o "
         "'out/f%%04d.png'\n");
 }

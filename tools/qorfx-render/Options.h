@@ -13,6 +13,7 @@ namespace qorfx::render {
 struct Options {
     std::string input; // empty: the built-in clip
     std::string output;
+    std::string codec; // empty: the container's default
     std::string sheet;
     std::string thumbnail; // --thumbnail: write the plug-in's thumbnail here and stop
     std::string pluginPath;

@@ -35,7 +35,7 @@ bool checkOutputs(const Options& options, Failure& failure) {
     if (options.output.empty()) {
         return fail(failure, ExitCode::Usage, "no output file: give -o FILE (qorfx-render --help shows how)");
     }
-    if (!checkOutput(options.output, options.overwrite, failure)) {
+    if (!checkOutput(options.output, options.codec, options.overwrite, failure)) {
         return false;
     }
     if (options.sheet.empty()) {
@@ -150,7 +150,7 @@ bool render(Options& options, Console& console, Failure& failure) {
         return false;
     }
     MediaWriter writer;
-    if (!writer.open(options.output, width, height, clip.rate, options.overwrite, failure)) {
+    if (!writer.open(options.output, options.codec, width, height, clip.rate, options.overwrite, failure)) {
         return false;
     }
     ContactSheet sheet;

@@ -28,7 +28,7 @@ int run(int argc, char** argv) {
         return static_cast<int>(failure.code);
     }
     if (options.help) {
-        printHelp();
+        printHelp(videoCodecList());
         return console.finishStandardOutput() ? 0 : static_cast<int>(ExitCode::Output);
     }
     captureLibraryLog();

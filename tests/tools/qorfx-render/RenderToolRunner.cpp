@@ -109,6 +109,14 @@ bool probe(const std::string& folder, const std::string& path, VideoShape& shape
            comma1 == ',' && comma2 == ',';
 }
 
+std::string probeCodec(const std::string& folder, const std::string& path) {
+    const ToolRun run = runCommand(folder, QORFX_FFPROBE,
+                                   {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,profile,pix_fmt", "-of", "csv=p=0", path});
+    std::string line = run.out.substr(0, run.out.find('\n'));
+    return run.exitCode == 0 ? line : "ffprobe failed: " + run.err;
+}
+
 bool packetOffsets(const std::string& folder, const std::string& path, std::vector<long long>& offsets,
                    std::string& error) {
     const ToolRun run = runCommand(

@@ -37,6 +37,9 @@ struct VideoShape {
 // Size and decoded frame count of a video or picture file, through ffprobe.
 bool probe(const std::string& folder, const std::string& path, VideoShape& shape, std::string& error);
 
+// The first video stream's "codec,profile,pixel format" as ffprobe names them, e.g. "prores,HQ,yuv422p10le".
+std::string probeCodec(const std::string& folder, const std::string& path);
+
 // Byte offsets of the video packets of a file, in file order, through ffprobe.
 bool packetOffsets(const std::string& folder, const std::string& path, std::vector<long long>& offsets,
                    std::string& error);
