@@ -25,7 +25,8 @@ bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_pt
 class VideoOutput {
   public:
     virtual ~VideoOutput() = default;
-    virtual bool write(const Picture& picture, Failure& failure) = 0;
+    // The picture lasts `frames` frames of the file's rate.
+    virtual bool write(const Picture& picture, int64_t frames, Failure& failure) = 0;
     // Completes the file under its temporary name.
     virtual bool finish(Failure& failure) = 0;
     // Renames the completed file into place.

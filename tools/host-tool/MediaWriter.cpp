@@ -46,24 +46,26 @@ bool MediaWriter::open(const std::string& outputPath, const std::string& codec, 
     return video != nullptr;
 }
 
-bool MediaWriter::write(const Picture& picture, Failure& failure) {
-    ++count;
+bool MediaWriter::write(const Picture& picture, Failure& failure, int64_t frames) {
     switch (kind) {
     case OutputKind::Video:
-        return video->write(picture, failure);
-    case OutputKind::PngSequence: {
-        OutputFile file;
-        file.prepare(frameFileName(path, count));
-        // Only the first name was checked before rendering.
-        if (!checkOutputPath(file.finalPath(), overwrite, failure) ||
-            !writePngFile(picture, file.temporaryPath(), file.finalPath(), failure)) {
-            abandon();
-            return false;
+        count += frames;
+        return video->write(picture, frames, failure);
+    case OutputKind::PngSequence:
+        for (int64_t i = 0; i < frames; ++i) {
+            OutputFile file;
+            file.prepare(frameFileName(path, ++count));
+            // Only the first name was checked before rendering.
+            if (!checkOutputPath(file.finalPath(), overwrite, failure) ||
+                !writePngFile(picture, file.temporaryPath(), file.finalPath(), failure)) {
+                abandon();
+                return false;
+            }
+            pictures.push_back(std::move(file));
         }
-        pictures.push_back(std::move(file));
         return true;
-    }
     case OutputKind::Png:
+        ++count;
         last = picture;
         return true;
     }

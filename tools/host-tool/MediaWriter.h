@@ -28,7 +28,8 @@ class MediaWriter {
     // Without `overwrite`, a picture of a sequence whose name exists already fails the write.
     bool open(const std::string& path, const std::string& codec, int width, int height, Rational rate,
               bool overwrite, Failure& failure);
-    bool write(const Picture& picture, Failure& failure);
+    // The picture lasts `frames` frames of the rate (a sequence repeats it).
+    bool write(const Picture& picture, Failure& failure, int64_t frames = 1);
     // Completes every file under its temporary name.
     bool finish(Failure& failure);
     // Renames them into place.

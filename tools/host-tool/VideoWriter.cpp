@@ -185,7 +185,7 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
     return true;
 }
 
-bool VideoWriter::write(const Picture& picture, Failure& failure) {
+bool VideoWriter::write(const Picture& picture, int64_t frames, Failure& failure) {
     int error = av_frame_make_writable(frame.get());
     if (error < 0) {
         return problem(avReason(error), failure);
@@ -212,7 +212,8 @@ bool VideoWriter::write(const Picture& picture, Failure& failure) {
     const uint8_t* planes[4] = {source->rgba.data(), nullptr, nullptr, nullptr};
     const int sourceStride[4] = {source->width * 4, 0, 0, 0};
     sws_scale(scaler.get(), planes, sourceStride, 0, source->height, frame->data, frame->linesize);
-    frame->pts = written++;
+    frame->pts = written;
+    written += frames;
     return encode(frame.get(), failure);
 }
 
@@ -285,7 +286,9 @@ namespace {
 
 class FfmpegVideoOutput : public VideoOutput {
   public:
-    bool write(const Picture& picture, Failure& failure) override { return writer.write(picture, failure); }
+    bool write(const Picture& picture, int64_t frames, Failure& failure) override {
+        return writer.write(picture, frames, failure);
+    }
     bool finish(Failure& failure) override { return writer.finish(failure); }
     bool commit(Failure& failure) override { return writer.commit(failure); }
     void abandon() override { writer.abandon(); }

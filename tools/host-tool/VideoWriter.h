@@ -24,7 +24,8 @@ class VideoWriter {
     // `codec` names one of VideoCodecs.h, or is empty for the container's default.
     bool open(const std::string& path, int width, int height, Rational rate, const std::string& codec,
               Failure& failure);
-    bool write(const Picture& picture, Failure& failure);
+    // The picture lasts `frames` frames of the rate (one encoded frame, shown that long).
+    bool write(const Picture& picture, int64_t frames, Failure& failure);
     // Flushes the encoder and completes the file under its temporary name.
     bool finish(Failure& failure);
     // Renames the completed file into place.

@@ -13,6 +13,8 @@ struct LiveOptions {
     std::string camera; // a V4L2 device such as /dev/video0
     std::string pluginPath;
     std::string snapshot; // PNG of the last shown frame
+    std::string record;   // a video file (or PNG sequence) of what the window shows
+    std::string codec;    // of the recording; empty: the container's default
     render::ParameterPlan parameters;
     int outputWidth = 0; // 0: the input's size
     int outputHeight = 0;

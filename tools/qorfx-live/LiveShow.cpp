@@ -1,6 +1,11 @@
 #include "tools/qorfx-live/LiveShow.h"
 
+#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/PngFile.h"
+#include "tools/host-tool/RenderSession.h"
 #include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/FrameCapture.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/FramePacing.h"
 #include "tools/qorfx-live/InputOpener.h"
@@ -8,14 +13,12 @@
 #include "tools/qorfx-live/LiveWindow.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PanelLayer.h"
+#include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/TapTempo.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/OutputFile.h"
-#include "tools/host-tool/PngFile.h"
-#include "tools/host-tool/RenderSession.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -119,9 +122,35 @@ struct Shown {
     int64_t inputFrame = 0;
 };
 
+// --record: what the window shows, read without waiting and encoded on the recorder's thread.
+struct Recording {
+    bool on = false;
+    int width = 0;
+    int height = 0;
+    FrameCapture capture;
+    Recorder recorder;
+    render::Picture picture;
+
+    // Hands over the reads that have finished; at the end, every read, waiting for room.
+    void collect(bool last) {
+        while (capture.take(picture, shownAt, last)) {
+            recorder.offer(std::move(picture), shownAt, last);
+        }
+    }
+    double shownAt = 0.0;
+};
+
+render::Rational recordingRate(double refresh) {
+    const double rounded = std::round(refresh);
+    if (std::abs(refresh - rounded) < 0.01) {
+        return {static_cast<int>(rounded), 1};
+    }
+    return {static_cast<int>(std::lround(refresh * 1000)), 1000};
+}
+
 bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed& feed, LiveWindow& window,
                 render::RenderSession& session, ControlQueue& queue, Stage& stage, PanelLayer& panel,
-                Shown& shown, Failure& failure) {
+                Recording& recording, Shown& shown, Failure& failure) {
     const std::string title = session.module().identity().name;
     const auto start = ShowClock::now();
     DisplayPacer pacer(window.refreshRate());
@@ -174,7 +203,13 @@ bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed&
                                                    (stage.beatOn ? "ON" : "OFF")));
         panelSource = panel.source();
         window.compose(session.output(), panelOnLastFrame ? &panelSource : nullptr);
+        if (recording.on) {
+            recording.capture.start(recording.width, recording.height, now);
+        }
         window.present();
+        if (recording.on) {
+            recording.collect(false);
+        }
         stats.shown(ShowClock::now());
         pacer.afterPresent();
         ++shown.frames;
@@ -215,6 +250,17 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
     }
+    if (!options.record.empty()) {
+        if (!Recorder::check(options.record, options.codec, options.overwrite, failure)) {
+            return false;
+        }
+        if (!options.snapshot.empty() && render::sameFile(options.record, options.snapshot)) {
+            return fail(failure, ExitCode::Usage,
+                        "--record " + inQuotes(options.record) + " and --snapshot name the same file");
+        }
+    } else if (!options.codec.empty()) {
+        return fail(failure, ExitCode::Usage, "--codec is the codec of --record: give --record FILE too");
+    }
     FrameFeed feed;
     FrameFeed::Mode mode = FrameFeed::Mode::Loop;
     if (!feed.open(inputOpener(options, feed.stopRequested(), mode), mode, failure)) {
@@ -247,14 +293,40 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
                     osc.port());
         std::fflush(stdout);
     }
+    Recording recording;
+    if (!options.record.empty()) {
+        recording.on = true;
+        window.framebufferSize(recording.width, recording.height);
+        if (!recording.recorder.start(options.record, options.codec, recording.width, recording.height,
+                                      recordingRate(window.refreshRate()), options.overwrite, failure)) {
+            return false;
+        }
+    }
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
     PanelLayer panel;
     Shown shown;
     feed.start();
-    const bool ok = showFrames(options, console, feed, window, session, queue, stage, panel, shown, failure);
+    bool ok =
+        showFrames(options, console, feed, window, session, queue, stage, panel, recording, shown, failure);
     osc.stop();
     feed.stop();
+    if (recording.on) {
+        // Esc, the end and Ctrl-C alike leave a complete file.
+        recording.collect(true);
+        Failure recordFailure;
+        if (recording.recorder.finish(recordFailure)) {
+            std::printf("recorded %s: %lld frames, %lld dropped\n", inQuotes(options.record).c_str(),
+                        static_cast<long long>(recording.recorder.written()),
+                        static_cast<long long>(recording.recorder.dropped() + recording.capture.dropped()));
+        } else if (ok) {
+            failure = recordFailure;
+            ok = false;
+        } else {
+            console.error(recordFailure.message);
+        }
+        recording.capture.release();
+    }
     panel.release();
     session.close();
     window.close();

@@ -145,6 +145,10 @@ void LiveWindow::present() {
     glfwSwapBuffers(window);
 }
 
+void LiveWindow::framebufferSize(int& width, int& height) const {
+    glfwGetFramebufferSize(window, &width, &height);
+}
+
 void LiveWindow::readComposed(render::Picture& picture) const {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);

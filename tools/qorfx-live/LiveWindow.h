@@ -45,6 +45,8 @@ class LiveWindow {
     bool closeRequested() const;
     // The monitor's refresh rate, 60 when it tells none.
     double refreshRate() const;
+    // The size of what the window shows, in pixels.
+    void framebufferSize(int& width, int& height) const;
 
     // Draws `picture` (the host framebuffer) into the window, scaled to fit and centred when the
     // sizes differ, then `panel` at the top left when given.

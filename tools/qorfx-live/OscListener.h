@@ -5,9 +5,9 @@
 #pragma once
 
 #include "host/PluginModule.h"
-#include "tools/qorfx-live/ControlQueue.h"
 #include "tools/host-tool/Console.h"
 #include "tools/host-tool/Failure.h"
+#include "tools/qorfx-live/ControlQueue.h"
 
 #include <mutex>
 #include <set>

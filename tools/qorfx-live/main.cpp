@@ -1,11 +1,11 @@
 // qorfx-live: plays an FFGL 2.x effect plug-in live on Linux: a camera, a looped file or the
 // built-in clip in, a window out, parameters played with keys and OSC.
-#include "tools/qorfx-live/LiveOptions.h"
-#include "tools/qorfx-live/LiveShow.h"
 #include "tools/host-tool/Console.h"
 #include "tools/host-tool/MediaFiles.h"
 #include "tools/host-tool/OptionTable.h"
 #include "tools/host-tool/ParameterListing.h"
+#include "tools/qorfx-live/LiveOptions.h"
+#include "tools/qorfx-live/LiveShow.h"
 
 #include <cmath>
 #include <csignal>
@@ -60,6 +60,14 @@ const std::vector<Spec>& optionTable() {
          }},
         {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
          [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
+        {"record", 0, "FILE",
+         "write what the window shows to a video file (or a %d.png sequence) while the show runs; frames the "
+         "encoder cannot take in time are dropped and counted, never waited for",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.record = v, true; }},
+        {"codec", 0, "NAME",
+         "the codec of --record (as in qorfx-render --help; default H.264 where the "
+         "container takes it)",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.codec = v, true; }},
         render::overwriteOption<LiveOptions>(),
         render::helpOption<LiveOptions>(),
     };
@@ -75,27 +83,29 @@ void printHelp() {
         "played in a loop at its own rate) or, without either, the built-in clip in a loop.\n\n"
         "options:\n");
     render::printOptionTable(optionTable());
-    std::printf("\nkeys:\n"
-                "  Tab, Shift-Tab  select the next or previous parameter\n"
-                "  Up, Down        change it (with Shift: fine steps)\n"
-                "  Left, Right     step an option's elements\n"
-                "  Space           press the first button (\"Keyframe Now\")\n"
-                "  T               tap the tempo (the first tap of a run starts a bar)\n"
-                "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
-                "  H               show or hide the parameter list\n"
-                "  Esc             quit\n"
-                "\nexit codes:\n"
-                "  0  done\n"
-                "  1  unexpected internal error\n"
-                "  2  bad usage: unknown option, bad value, unknown parameter name, OSC port taken\n"
-                "  3  the input or camera cannot be opened, read or decoded\n"
-                "  4  the window cannot be opened (no display) or the snapshot cannot be written\n"
-                "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
-                "130  interrupted with Ctrl-C\n"
-                "143  stopped with SIGTERM\n\n"
-                "examples:\n"
-                "  qorfx-live --camera /dev/video0 --fullscreen --osc 9000\n"
-                "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n");
+    std::printf(
+        "\nkeys:\n"
+        "  Tab, Shift-Tab  select the next or previous parameter\n"
+        "  Up, Down        change it (with Shift: fine steps)\n"
+        "  Left, Right     step an option's elements\n"
+        "  Space           press the first button (\"Keyframe Now\")\n"
+        "  T               tap the tempo (the first tap of a run starts a bar)\n"
+        "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
+        "  H               show or hide the parameter list\n"
+        "  Esc             quit\n"
+        "\nexit codes:\n"
+        "  0  done\n"
+        "  1  unexpected internal error\n"
+        "  2  bad usage: unknown option, bad value, unknown parameter name, OSC port taken\n"
+        "  3  the input or camera cannot be opened, read or decoded\n"
+        "  4  the window cannot be opened (no display), or the snapshot or recording cannot be written\n"
+        "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
+        "130  interrupted with Ctrl-C\n"
+        "143  stopped with SIGTERM\n\n"
+        "examples:\n"
+        "  qorfx-live --camera /dev/video0 --fullscreen --osc 9000\n"
+        "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n"
+        "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n");
 }
 
 int run(int argc, char** argv) {

@@ -1,8 +1,9 @@
 // The parts of qorfx-live that need no window: tap tempo, the OSC hand-over, the input feed and
-// its threads, the panel's text.
+// its threads, the recorder's thread, the panel's text.
 #include "tools/qorfx-live/ControlQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/PanelText.h"
+#include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/TapTempo.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -265,6 +267,76 @@ struct GlyphCase {
     char c;
     char drawnAs;
 };
+
+render::Picture filledPicture(int width, int height, uint8_t value) {
+    render::Picture picture;
+    picture.resize(width, height);
+    std::fill(picture.rgba.begin(), picture.rgba.end(), value);
+    return picture;
+}
+
+TEST(Recorder, AFullQueueDropsFramesInsteadOfWaiting) {
+    // Offered far faster than a lossless encoder takes big frames: if offering waited for the
+    // encoder, nothing would be dropped.
+    const std::string path = (std::filesystem::temp_directory_path() / "qorfx-recorder-flood.mkv").string();
+    std::filesystem::remove(path);
+    Recorder recorder;
+    render::Failure failure;
+    ASSERT_TRUE(recorder.start(path, "ffv1", 1920, 1080, {60, 1}, true, failure)) << failure.message;
+    constexpr int kOffered = 120;
+    int taken = 0;
+    for (int i = 0; i < kOffered; ++i) {
+        taken += recorder.offer(filledPicture(1920, 1080, static_cast<uint8_t>(i)), i / 60.0) ? 1 : 0;
+    }
+    ASSERT_TRUE(recorder.finish(failure)) << failure.message;
+    EXPECT_GT(recorder.dropped(), 0);
+    EXPECT_EQ(taken + recorder.dropped(), kOffered);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+}
+
+TEST(Recorder, EachFrameLastsUntilTheNextWasShown) {
+    struct Case {
+        const char* name;
+        std::vector<double> shownAt;
+        int64_t fileFrames; // at 10 frames a second
+    };
+    const std::vector<Case> cases = {
+        {"in step with the file", {0.0, 0.1, 0.2}, 3},
+        {"a slow show: frames last longer", {1.0, 1.3}, 4},
+        {"a fast show: frames within one file frame are left out", {0.0, 0.01, 0.02, 0.1}, 2},
+        {"the last frame ends the file however soon it came", {1.0, 1.3, 1.35}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "qorfx-recorder-%03d.png").string();
+        Recorder recorder;
+        render::Failure failure;
+        ASSERT_TRUE(recorder.start(path, "", 8, 8, {10, 1}, true, failure)) << failure.message;
+        for (double t : c.shownAt) {
+            ASSERT_TRUE(recorder.offer(filledPicture(8, 8, 200), t, true));
+        }
+        ASSERT_TRUE(recorder.finish(failure)) << failure.message;
+        EXPECT_EQ(recorder.written(), c.fileFrames);
+        EXPECT_EQ(recorder.dropped(), 0);
+        for (int64_t i = 1; i <= c.fileFrames; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "qorfx-recorder-%03lld.png", static_cast<long long>(i));
+            std::filesystem::remove(std::filesystem::temp_directory_path() / name);
+        }
+    }
+}
+
+TEST(Recorder, AnEncoderThatCannotStartDropsEverythingAndSaysWhy) {
+    Recorder recorder;
+    render::Failure failure;
+    ASSERT_TRUE(recorder.start("/nonexistent-folder/show.mkv", "ffv1", 8, 8, {10, 1}, true, failure));
+    recorder.offer(filledPicture(8, 8, 1), 0.0, true);
+    EXPECT_FALSE(recorder.finish(failure));
+    EXPECT_NE(failure.message.find("show.mkv"), std::string::npos) << failure.message;
+    EXPECT_EQ(recorder.written(), 0);
+}
 
 TEST(PanelText, GlyphsCoverUpperCaseDigitsAndPunctuation) {
     const std::vector<GlyphCase> cases = {{'a', 'A'}, {'z', 'Z'},  {'%', '%'},

@@ -91,6 +91,12 @@ bool waitForText(const std::string& path, const std::string& text, double second
 
 } // namespace
 
+void LiveProcess::interrupt() const {
+    if (pid > 0) {
+        kill(pid, SIGINT);
+    }
+}
+
 LiveProcess::~LiveProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);

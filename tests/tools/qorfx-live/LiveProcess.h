@@ -20,6 +20,8 @@ class LiveProcess {
     // Waits up to `seconds` for `text` in stdout (or stderr); false when it did not come.
     bool waitForOutput(const std::string& text, double seconds = 30.0) const;
     bool waitForError(const std::string& text, double seconds = 30.0) const;
+    // Sends SIGINT, as Ctrl-C in a terminal does.
+    void interrupt() const;
     // Waits up to `seconds` for the end; the exit code, or -1 when it had to be killed.
     int finish(double seconds = 60.0);
     std::string out() const;

@@ -283,6 +283,58 @@ TEST(LiveTool, AnInputThatStopsMidShowLeavesTheLastFrame) {
     EXPECT_NE(run.err.find("; showing its last frame"), std::string::npos) << run.err;
 }
 
+// The last frame of a recording, decoded.
+Rgba lastRecordedFrame(const std::string& folder, const std::string& recording, int width, int height) {
+    std::vector<Rgba> frames;
+    std::string error;
+    EXPECT_TRUE(readFrames(folder, recording, width, height, frames, error)) << error;
+    return frames.empty() ? Rgba{} : frames.back();
+}
+
+TEST(LiveTool, RecordingHoldsWhatTheWindowShowedThroughAFloodOfOsc) {
+    const std::string folder = freshWorkFolder();
+    const std::string recording = in(folder, "show.mkv");
+    LiveProcess live;
+    live.start(folder, {"--osc", "0", "--seconds", "3", "--record", recording, "--codec", "ffv1",
+                        "--snapshot", in(folder, "snapshot.png")});
+    const int port = listeningPort(live);
+    ASSERT_GT(port, 0);
+    OscSender osc(port);
+    for (int i = 0; i < 3000; ++i) {
+        osc.number(i % 2 == 0 ? "/qorfx/Mosh" : "/qorfx/Nothing", static_cast<float>(i % 100) / 100.0f);
+    }
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    const long long recorded = numberAfter(live.out(), "recorded '" + recording + "': ");
+    EXPECT_GT(recorded, 0) << live.out();
+    VideoShape shape;
+    std::string error;
+    ASSERT_TRUE(probe(folder, recording, shape, error)) << error;
+    EXPECT_EQ(shape.width, 640);
+    EXPECT_EQ(shape.height, 360);
+    EXPECT_EQ(probeCodec(folder, recording), "ffv1,unknown,bgra");
+    // Lossless: the file ends on exactly the frame the window showed last.
+    const Rgba shown = readPng(folder, in(folder, "snapshot.png"), 640, 360);
+    const Rgba last = lastRecordedFrame(folder, recording, 640, 360);
+    EXPECT_TRUE(shown.pixels == last.pixels) << "mean difference " << meanDifference(shown, last);
+}
+
+TEST(LiveTool, CtrlCFinishesTheRecording) {
+    const std::string folder = freshWorkFolder();
+    const std::string recording = in(folder, "show.mov");
+    LiveProcess live;
+    live.start(folder, {"--osc", "0", "--seconds", "40", "--record", recording, "--codec", "hap"});
+    ASSERT_GT(listeningPort(live), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    live.interrupt();
+    EXPECT_EQ(live.finish(), 130) << live.err();
+    EXPECT_NE(live.out().find("recorded '" + recording + "': "), std::string::npos) << live.out();
+    VideoShape shape;
+    std::string error;
+    ASSERT_TRUE(probe(folder, recording, shape, error)) << error;
+    EXPECT_GT(shape.frames, 0);
+    EXPECT_EQ(probeCodec(folder, recording), "hap,unknown,rgb0");
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;
@@ -319,6 +371,16 @@ TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
          false,
          2,
          "qorfx-live: --osc '70000': expected a UDP port number"},
+        {"codec without a recording",
+         {"--codec", "hap", "--frames", "1"},
+         false,
+         2,
+         "qorfx-live: --codec is the codec of --record: give --record FILE too"},
+        {"recording in a container without the codec",
+         {"--record", "show.mp4", "--codec", "hap", "--frames", "1"},
+         false,
+         2,
+         "qorfx-live: cannot write 'show.mp4' with hap: it goes into .mov"},
     };
     for (const auto& c : cases) {
         const std::string folder = freshWorkFolder();
