@@ -26,7 +26,8 @@ vec4 effect(vec2 uv) {
     vec4 s = srcPM(uv);
     vec3 rgb = fxUnpremul(s);
     float cover = max(s.a, uAlphaIsMask);
-    vec3 blur = texture(uBlur, uv).rgb;
+    // without a halo or a silhouette the blur is not read (a texture read per pixel counts at 4K)
+    vec3 blur = uGlow.a > 0.0 || uOutput > 1.5 ? texture(uBlur, uv).rgb : vec3(0.0, m, 0.0);
     // the halo: where the blurred mask departs from the sharp one, full on the outline (1/2 apart)
     if (uOutput > 0.5 && uOutput < 1.5) {
         // "Cut Out": the picture where the person is not; the halo reaches into the hole
