@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Windows x64 modules and packs out/QorFxDatamosh-win64.zip: both DLLs (stripped) and an
+# Builds the Windows x64 modules and packs out/QorFxDatamosh-win64.zip: the three DLLs (stripped) and an
 # install note. Each DLL's export and import tables are checked before it is packed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -f build/deps/gl
     exit 1
 fi
 cmake --preset windows >/dev/null
-modules=(QorFxDatamosh QorFxBodyMosh)
+modules=(QorFxDatamosh QorFxBodyMosh QorFxBodyKey)
 cmake --build --preset windows --target "${modules[@]}"
 
 staging=build/windows/package/QorFxDatamosh-win64
@@ -24,23 +24,26 @@ done
 
 # CRLF line ends: the note is read on Windows.
 sed 's/$/\r/' >"$staging/INSTALL.txt" <<'NOTE'
-Qor FX Datamosh and Qor FX Body Mosh for Windows (64-bit)
-=========================================================
+Qor FX Datamosh, Qor FX Body Mosh and Qor FX Body Key for Windows (64-bit)
+==========================================================================
 
-Two datamosh video effects for hosts that load FreeFrame GL 2.x (FFGL) plug-ins: the old picture
-smears along the live motion until a keyframe (on a timer, on the bar, or on a button) brings
-the live picture back. Qor FX Body Mosh also finds the person in the picture and moshes only
-around them, or only them.
+Video effects for hosts that load FreeFrame GL 2.x (FFGL) plug-ins. Two datamosh effects: the old
+picture smears along the live motion until a keyframe (on a timer, on the bar, or on a button)
+brings the live picture back; Qor FX Body Mosh also finds the person in the picture and moshes
+only around them, or only them. Qor FX Body Key cuts the person out of the picture without a green
+screen, for layering over the host's other layers, with a glow that can follow the beat.
 
 Install
 -------
 1. Close the host.
-2. Copy QorFxDatamosh.dll and QorFxBodyMosh.dll into the host's FFGL plug-in folder:
+2. Copy QorFxDatamosh.dll, QorFxBodyMosh.dll and QorFxBodyKey.dll into the host's FFGL plug-in
+   folder:
    - Resolume Arena / Avenue 7: Documents\Resolume Arena\Extra Effects
      (Documents\Resolume Avenue\Extra Effects for Avenue), or a plug-in folder you have added
      in Resolume's preferences.
    - Other FFGL 2.x hosts: the folder their preferences name for FFGL plug-ins.
-3. Start the host. The effects appear as "Qor FX Datamosh" and "Qor FX Body Mosh".
+3. Start the host. The effects appear as "Qor FX Datamosh", "Qor FX Body Mosh" and
+   "Qor FX Body Key".
 
 Needs a 64-bit host and a graphics driver with OpenGL 4.1 or later. Nothing else: the C/C++
 runtimes and GLEW are built into the DLL.
@@ -71,9 +74,22 @@ Person
   Person          How the person is found: Auto, AI Person (a neural network on the CPU),
                   Input Alpha (the input's transparency), Whole Frame (everything counts).
   Edge Soft       Softness of the person's edge and of the kept face.
+
+Qor FX Body Key has Mix, Person and Edge Soft as above, and:
+Look
+  Output          Key: the person over transparency. Cut Out: the picture with the person
+                  removed. Silhouette: the person as a flat fill of the glow colour, shaded by
+                  their own brightness. Matte: the person white on black, for hosts that take a
+                  luma mask. The host composites Key, Cut Out and Silhouette by their alpha.
+Glow
+  Glow            Strength of the halo around the person's outline (inside the hole for Cut Out).
+  Glow Size       How far the halo reaches, 8 to 200 pixels.
+  Glow Hue        Colour of the halo and of the silhouette, 0 to 360 degrees.
+  Beat Pulse      The halo flashes on each beat of the host's tempo and fades until the next.
 NOTE
 
 rm -f out/QorFxDatamosh-win64.zip
 (cd "$(dirname "$staging")" && cmake -E tar cf "$OLDPWD/out/QorFxDatamosh-win64.zip" --format=zip \
-    QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/QorFxBodyMosh.dll QorFxDatamosh-win64/INSTALL.txt)
+    QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/QorFxBodyMosh.dll \
+    QorFxDatamosh-win64/QorFxBodyKey.dll QorFxDatamosh-win64/INSTALL.txt)
 echo "wrote out/QorFxDatamosh-win64.zip"

@@ -26,6 +26,7 @@ struct ShippedModule {
 const ShippedModule kShipped[] = {
     {QORFX_DATAMOSH_MODULE, QORFX_DATAMOSH_THUMBNAIL},
     {QORFX_BODY_MOSH_MODULE, QORFX_BODY_MOSH_THUMBNAIL},
+    {QORFX_BODY_KEY_MODULE, QORFX_BODY_KEY_THUMBNAIL},
 };
 
 std::vector<uint8_t> readTable(const std::string& path) {

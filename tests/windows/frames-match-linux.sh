@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the built-in clip through a plug-in twice with the same settings, with the Linux build
 # and, under Wine, with the Windows build (qorfx-render.exe loading the DLL), and compares the
-# frames. Keyframes come on the bar of a fixed tempo, so that no wall clock decides one. The
-# Windows run must log no failure of an analysis thread.
+# frames. The tempo is fixed, so that with "Beat Keyframe" in SETS no wall clock decides a keyframe.
+# The Windows run must log no failure of an analysis thread.
 # Usage: frames-match-linux.sh LINUX_RENDER LINUX_MODULE WINDOWS_RENDER WINDOWS_MODULE COMPARE WORK_DIR
 #        SETS RUN_WINE...   (SETS: extra "Name=value" settings separated by '|', or "")
 set -euo pipefail
@@ -10,7 +10,7 @@ linuxRender=$1 linuxModule=$2 windowsRender=$3 windowsModule=$4 compare=$5 work=
 shift 7
 frames=120 # the whole built-in clip: two bars, the hard cut
 tolerance=2
-settings=(--bpm 120 --set "Beat Keyframe=1" --fast --frames "$frames" -y)
+settings=(--bpm 120 --fast --frames "$frames" -y)
 if [[ -n $sets ]]; then
     IFS='|' read -r -a extra <<<"$sets"
     for set in "${extra[@]}"; do

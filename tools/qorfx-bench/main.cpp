@@ -1,6 +1,7 @@
 // qorfx-bench: what a frame of the datamosh costs on this machine's GL, through plugMain as a host
 // calls it, against the plug-in's own bypass, and what each of its passes costs; then what the
-// subject analyser costs the render thread (the body mosh) and its worker per analysed frame.
+// subject analyser costs the render thread (the body mosh) and its worker per analysed frame; then
+// what the body key's glow costs.
 #include "tools/qorfx-bench/FrameTiming.h"
 
 #include "host/HostGl.h"
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorfx::bench {
@@ -25,6 +28,7 @@ struct Options {
     RunSettings run;
     std::string plugin = QORFX_DEFAULT_PLUGIN;
     std::string bodyMosh = QORFX_BODY_MOSH_PLUGIN;
+    std::string bodyKey = QORFX_BODY_KEY_PLUGIN;
     bool help = false;
 };
 
@@ -56,6 +60,8 @@ const std::vector<OptionSpec>& optionTable() {
         {"body-mosh", "PATH",
          "the module with the subject analyser to time (default: the one built with this tool)",
          [](Options& o, const std::string& v) { return o.bodyMosh = v, !v.empty(); }},
+        {"body-key", "PATH", "the body key module to time (default: the one built with this tool)",
+         [](Options& o, const std::string& v) { return o.bodyKey = v, !v.empty(); }},
         {"help", nullptr, "this text", [](Options& o, const std::string&) { return o.help = true; }},
     };
     return table;
@@ -68,7 +74,9 @@ void printUsage(FILE* to) {
                  "glFinish after every frame: through plugMain with default parameters and with \"Mix\" 0\n"
                  "(the bypass), then each pass of the effect. Then the body mosh at 1920x1080 with the\n"
                  "subject analyser (\"Person\" \"AI Person\") against without (\"Whole Frame\"), and the\n"
-                 "analyser's worker per analysed frame. Figures go to stdout.\n\n");
+                 "analyser's worker per analysed frame. Then the body key at 1920x1080 and 3840x2160,\n"
+                 "\"Person\" \"Input Alpha\": \"Glow\" 1 against \"Glow\" 0 and against the bypass, the\n"
+                 "glow's cost beside the datamosh's. Figures go to stdout.\n\n");
     for (const OptionSpec& o : optionTable()) {
         const std::string left =
             std::string("--") + o.name + (o.argument ? std::string(" ") + o.argument : "");
@@ -139,6 +147,46 @@ int timeSubject(const Options& options) {
     return kOk;
 }
 
+// The body key's render-thread cost with the glow against without and against the bypass; the
+// glow's share beside what the datamosh costs over its bypass (`datamosh`, 1080p then 4K).
+int timeBodyKey(const Options& options, const std::vector<HostFigures>& datamosh) {
+    host::PluginModule module;
+    std::string error;
+    if (!module.load(options.bodyKey, error)) {
+        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+        return kFailed;
+    }
+    // "Input Alpha" (2): the mask without the worker, so the figures are the key's own
+    const std::vector<std::pair<std::string, float>> keyed = {{"Person", 2.0f}, {"Glow", 1.0f}};
+    std::printf("\n%s through plugMain, \"Person\" Input Alpha:\n", module.identity().name.c_str());
+    std::printf("  %-10s %-18s %-18s %-18s %-12s %s\n", "size", "Glow 1", "Glow 0", "bypass (Mix 0)",
+                "glow costs", "datamosh costs");
+    const Size sizes[] = {{1920, 1080}, {3840, 2160}};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        HostFigures glow;
+        HostFigures bypass;
+        error =
+            timeThroughHost(module, sizes[i], options.run, HostComparison{"Glow", 1.0f, 0.0f, keyed}, glow);
+        if (error.empty()) {
+            error = timeThroughHost(module, sizes[i], options.run, HostComparison{"Mix", 1.0f, 0.0f, keyed},
+                                    bypass);
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+            return kFailed;
+        }
+        const double glowCost = glow.first.median - glow.second.median;
+        const HostFigures& mosh = datamosh[i];
+        const double moshCost = mosh.first.median - mosh.second.median;
+        std::printf("  %4dx%-4d  %7.2f (%7.2f) %7.2f (%7.2f) %7.2f (%7.2f) %8.2f     %8.2f; goal glow < "
+                    "datamosh: %s\n",
+                    sizes[i].width, sizes[i].height, glow.first.median, glow.first.mean, glow.second.median,
+                    glow.second.mean, bypass.second.median, bypass.second.mean, glowCost, moshCost,
+                    glowCost < moshCost ? "met" : "missed");
+    }
+    return kOk;
+}
+
 int run(const Options& options) {
     platform::HeadlessGlContext context;
     std::string error;
@@ -204,7 +252,9 @@ int run(const Options& options) {
         std::printf("  %4dx%-4d %s  = %.2f; mosh-motion %.1f%% of it\n", size.width, size.height,
                     line.c_str(), total, 100.0 * ratio(motion, total));
     }
-    return timeSubject(options);
+    const int subject = timeSubject(options);
+    const int key = timeBodyKey(options, {host[1], host[2]});
+    return subject != kOk ? subject : key;
 }
 
 } // namespace

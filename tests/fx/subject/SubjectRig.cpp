@@ -96,6 +96,11 @@ void SubjectRig::setInput(const Picture& picture) {
     inputPicture = picture;
 }
 
+void SubjectRig::setBeat(float bpm, float barPhase) {
+    ffgl::BeatInfoRecord record{bpm, barPhase};
+    plugMain(ffgl::kSetBeatInfo, pointerInput(&record), instance);
+}
+
 bool SubjectRig::frame(double seconds) {
     advanceTestClock(seconds);
     ffgl::TextureRecord texture{static_cast<uint32_t>(inputPicture.width),

@@ -52,6 +52,8 @@ class SubjectRig {
     bool ok() const { return instance != nullptr; }
     void set(uint32_t index, float value);
     void setInput(const Picture& picture);
+    // The host's beat information (tempo, bar phase 0..1).
+    void setBeat(float bpm, float barPhase);
     // One host frame after `seconds` on the test clock; true when the instance answered success.
     bool frame(double seconds = 1.0 / 60.0);
     // Frames 1/30 s apart, a millisecond of real time between them, until done() or the time limit.

@@ -621,6 +621,52 @@ TEST(RenderTool, ContactSheetShowsTheFirstAndLastFrames) {
     }
 }
 
+// A clear picture (black under alpha 0) shows on the sheet as the checkerboard's two greys, on both
+// sides, never as black; opaque parts keep their colour.
+TEST(RenderTool, ContactSheetShowsTransparencyOverACheckerboard) {
+    const std::string work = freshWorkFolder();
+    const std::string in = (fs::path(work) / "in").string();
+    fs::create_directories(in);
+    std::vector<Rgba> clip;
+    for (int f = 0; f < 3; ++f) {
+        Rgba p{32, 24, std::vector<uint8_t>(32 * 24 * 4, 0)};
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 8; ++x) { // an opaque red stripe on the left
+                uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * 32 + x) * 4;
+                px[0] = 255;
+                px[3] = 255;
+            }
+        }
+        clip.push_back(std::move(p));
+    }
+    std::string error;
+    ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
+    const std::string sheet = (fs::path(in) / "sheet.png").string();
+    const ToolRun run =
+        runRender(work, {(fs::path(in) / "f%03d.png").string(), "-o", (fs::path(in) / "out.png").string(),
+                         "--sheet", sheet, "--fast", "--plugin", QORFX_STUB_COPY});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    VideoShape shape;
+    ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
+    std::vector<Rgba> pictures;
+    ASSERT_TRUE(readFrames(work, sheet, shape.width, shape.height, pictures, error)) << error;
+    ASSERT_EQ(pictures.size(), 1u);
+    int black = 0, darkSquares = 0, lightSquares = 0, red = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); i += 4) {
+        const uint8_t* p = pictures[0].pixels.data() + i;
+        const bool grey = p[0] == p[1] && p[1] == p[2];
+        black += grey && p[0] == 0 ? 1 : 0;
+        darkSquares += grey && p[0] == 100 ? 1 : 0;
+        lightSquares += grey && p[0] == 150 ? 1 : 0;
+        red += p[0] == 255 && p[1] == 0 && p[2] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(black, 0) << "transparent pixels shown as black";
+    // three rows, input and output: 2 x 3 x 24 x 24 clear pixels, half of them dark squares
+    EXPECT_GE(darkSquares, 3 * 24 * 24 / 2);
+    EXPECT_GE(lightSquares, 3 * 24 * 24 / 2);
+    EXPECT_GE(red, 2 * 3 * 8 * 24);
+}
+
 struct TypeRow {
     const char* line; // index, name, type, default and display text as printed
 };

@@ -18,7 +18,8 @@ TEST(RenderToolThumbnail, WrittenAsThePluginHandsItToHosts) {
         const char* table; // the RGBA bytes the build rendered, top row first
     };
     const Case cases[] = {{QORFX_DATAMOSH_MODULE, QORFX_DATAMOSH_THUMBNAIL},
-                          {QORFX_BODY_MOSH_MODULE, QORFX_BODY_MOSH_THUMBNAIL}};
+                          {QORFX_BODY_MOSH_MODULE, QORFX_BODY_MOSH_THUMBNAIL},
+                          {QORFX_BODY_KEY_MODULE, QORFX_BODY_KEY_THUMBNAIL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);
         const std::string work = freshWorkFolder();
