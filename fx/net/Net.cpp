@@ -1,62 +1,9 @@
 #include "fx/net/Net.h"
 
-#include "fx/net/Half.h"
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
 
 namespace fx {
-namespace {
-
-bool hasWeights(int32_t code) {
-    return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
-}
-
-std::vector<float> widen(const uint16_t* values, int32_t count) {
-    std::vector<float> out(static_cast<size_t>(count));
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = halfToFloat(values[i]);
-    }
-    return out;
-}
-
-// (output channel, row, column, input channel) to (row, column, input channel, output channel).
-std::vector<float> reorderConvWeights(const std::vector<float>& stored, int32_t cout, int32_t kh, int32_t kw,
-                                      int32_t cin) {
-    std::vector<float> out(stored.size());
-    size_t from = 0;
-    for (int32_t o = 0; o < cout; ++o) {
-        for (int32_t r = 0; r < kh; ++r) {
-            for (int32_t s = 0; s < kw; ++s) {
-                for (int32_t i = 0; i < cin; ++i) {
-                    out[((static_cast<size_t>(r) * kw + s) * cin + i) * cout + o] = stored[from++];
-                }
-            }
-        }
-    }
-    return out;
-}
-
-NetLayer buildLayer(const NetModel& model, const LayerRecord& record) {
-    NetLayer layer{record, {}, {}, {}};
-    const int32_t* f = record.fields;
-    if (!hasWeights(f[field::kOp])) {
-        return layer;
-    }
-    const int32_t cout = model.tensors[f[field::kOutput]].c;
-    const int32_t cin = f[field::kOp] == op::kDepthwiseConv ? 1 : model.tensors[f[field::kInput]].c;
-    const int32_t kh = f[field::kKernelH];
-    const int32_t kw = f[field::kKernelW];
-    const auto count = static_cast<int32_t>(int64_t{kh} * cout * kw * cin);
-    layer.weights = widen(model.weights + f[field::kWeightOffset], count);
-    if (f[field::kOp] == op::kConv) {
-        layer.weights = reorderConvWeights(layer.weights, cout, kh, kw, cin);
-    }
-    layer.bias = f[field::kBiasOffset] < 0 ? std::vector<float>(static_cast<size_t>(cout), 0.0f)
-                                           : widen(model.weights + f[field::kBiasOffset], cout);
-    return layer;
-}
-
-} // namespace
 
 Net::Net() : kernelsInUse(&kernels::kernelSet(chosenNetIsa())) {}
 
@@ -69,6 +16,10 @@ bool Net::useIsa(NetIsa isa) {
 }
 
 bool Net::load(const NetModel& model) {
+    // Released first: the old model's weights need not outlive this load.
+    layers.clear();
+    layers.shrink_to_fit();
+    weights.reset();
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
     buffers.resize(shapes.size());
     for (size_t t = 0; t < shapes.size(); ++t) {
@@ -77,11 +28,11 @@ bool Net::load(const NetModel& model) {
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;
-    layers.clear();
-    layers.shrink_to_fit();
+    weights = sharedModelWeights(model);
     layers.reserve(static_cast<size_t>(model.layerCount));
     for (int32_t i = 0; i < model.layerCount; ++i) {
-        layers.push_back(buildLayer(model, model.layers[i]));
+        const LayerWeights& w = weights->layers[static_cast<size_t>(i)];
+        layers.push_back({model.layers[i], w.weights.data(), w.bias.data(), {}});
     }
     planFolds(layers, shapes, {inputIndex, outputIndex, secondOutputIndex});
     return true;
@@ -116,8 +67,8 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
                                is,
                                out,
                                os,
-                               layer.weights.data(),
-                               layer.bias.data(),
+                               layer.weights,
+                               layer.bias,
                                f[field::kKernelH],
                                f[field::kKernelW],
                                f[field::kStrideY],

@@ -2,12 +2,14 @@
 
 #include "fx/net/LayerFold.h"
 #include "fx/net/LayerRecord.h"
+#include "fx/net/ModelWeights.h"
 #include "fx/net/NetIsa.h"
 #include "fx/net/NetModel.h"
 #include "fx/net/TensorShape.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fx {
@@ -16,18 +18,19 @@ namespace kernels {
 struct KernelSet;
 }
 
-// A layer ready to run: its record, and for convolutions the widened weights and bias. Plain
-// convolution weights are re-ordered to (kernel row, kernel column, input channel, output channel)
-// so the inner loop runs over contiguous output channels.
+// A layer ready to run: its record, and for convolutions its widened weights and bias (see
+// LayerWeights), unused by other layers.
 struct NetLayer {
     LayerRecord record;
-    std::vector<float> weights;
-    std::vector<float> bias;
+    const float* weights;
+    const float* bias;
     LayerFold fold;
 };
 
 // Runs one NetModel on the CPU, single-threaded. load() allocates every tensor buffer once;
-// run() executes the layers in order and allocates nothing. Trusts the model: no validation.
+// run() executes the layers in order and allocates nothing. The weights are shared with every
+// other Net running the same model; the buffers are this Net's own. Trusts the model: no
+// validation.
 class Net {
   public:
     // Runs the kernels of chosenNetIsa().
@@ -52,6 +55,7 @@ class Net {
     const kernels::KernelSet* kernelsInUse;
     std::vector<TensorShape> shapes;
     std::vector<std::vector<float>> buffers;
+    std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
     int32_t inputIndex = 0;
     int32_t outputIndex = 0;
