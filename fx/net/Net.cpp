@@ -21,10 +21,6 @@ bool Net::load(const NetModel& model) {
     layers.shrink_to_fit();
     weights.reset();
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
-    buffers.resize(shapes.size());
-    for (size_t t = 0; t < shapes.size(); ++t) {
-        buffers[t].assign(static_cast<size_t>(shapes[t].count()), 0.0f);
-    }
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;
@@ -34,7 +30,14 @@ bool Net::load(const NetModel& model) {
         const LayerWeights& w = weights->layers[static_cast<size_t>(i)];
         layers.push_back({model.layers[i], w.weights.data(), w.bias.data(), {}});
     }
-    planFolds(layers, shapes, {inputIndex, outputIndex, secondOutputIndex});
+    const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
+    planFolds(layers, shapes, kept);
+    plan = planTensors(layers, shapes, kept);
+    arena = std::vector<float>(static_cast<size_t>(plan.arenaCount), 0.0f);
+    data.resize(shapes.size());
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        data[t] = arena.data() + plan.tensors[t].offset;
+    }
     return true;
 }
 
@@ -57,11 +60,11 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
     }
     const TensorShape& is = shapes[static_cast<size_t>(f[field::kInput])];
     const TensorShape& os = shapes[static_cast<size_t>(f[field::kOutput])];
-    const float* in = buffers[static_cast<size_t>(f[field::kInput])].data();
-    float* out = buffers[static_cast<size_t>(f[field::kOutput])].data();
+    const float* in = data[static_cast<size_t>(f[field::kInput])];
+    float* out = data[static_cast<size_t>(f[field::kOutput])];
     const bool twoInputs = code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
     const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
-    const float* in2 = twoInputs ? buffers[static_cast<size_t>(f[field::kInput2])].data() : nullptr;
+    const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 
     kernels::WindowArgs window{in,
                                is,
@@ -78,9 +81,9 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
                                kernels::fusedActivation(f[field::kActivation])};
     if (folds && layer.fold.layers > 0) {
         const LayerFold& fold = layer.fold;
-        window.out = buffers[static_cast<size_t>(fold.output)].data();
+        window.out = data[static_cast<size_t>(fold.output)];
         window.activation = fold.activation;
-        window.addend = fold.addend >= 0 ? buffers[static_cast<size_t>(fold.addend)].data() : nullptr;
+        window.addend = fold.addend >= 0 ? data[static_cast<size_t>(fold.addend)] : nullptr;
         window.addendFirst = fold.addendFirst;
         window.then = fold.then;
     }

@@ -1,0 +1,280 @@
+// The arena plan of every embedded model and of small graphs: tensors that live at the same step
+// never share floats, and every read, on either schedule (layers as recorded or folded) and on a
+// second run, finds what the tensor's own writer left there.
+#include "fx/net/TensorPlan.h"
+#include "fx/net/Net.h"
+#include "fx/net/models/Models.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fx::LayerRecord;
+using fx::NetModel;
+using fx::TensorShape;
+namespace field = fx::field;
+namespace op = fx::op;
+
+constexpr int32_t kUnwritten = -1;
+
+struct Planned {
+    std::vector<TensorShape> shapes;
+    std::vector<fx::NetLayer> layers;
+    std::vector<int32_t> kept;
+    fx::TensorPlan plan;
+};
+
+// Folds, then the plan, as Net::load makes them.
+Planned planOf(const NetModel& m) {
+    Planned p;
+    p.shapes.assign(m.tensors, m.tensors + m.tensorCount);
+    for (int32_t i = 0; i < m.layerCount; ++i) {
+        p.layers.push_back({m.layers[i], nullptr, nullptr, {}});
+    }
+    p.kept = {m.input, m.output, m.outputCount >= 2 ? m.secondOutput : m.output};
+    fx::planFolds(p.layers, p.shapes, p.kept);
+    p.plan = fx::planTensors(p.layers, p.shapes, p.kept);
+    return p;
+}
+
+std::string overlapInArena(const Planned& p) {
+    const auto& t = p.plan.tensors;
+    for (size_t a = 0; a < t.size(); ++a) {
+        if (t[a].count == 0) {
+            continue;
+        }
+        if (t[a].offset < 0 || t[a].offset + t[a].count > p.plan.arenaCount) {
+            return "tensor " + std::to_string(a) + " lies outside the arena";
+        }
+        for (size_t b = a + 1; b < t.size(); ++b) {
+            const bool sameTime = t[b].count > 0 && t[a].first <= t[b].last && t[b].first <= t[a].last;
+            const bool sameFloats =
+                t[a].offset < t[b].offset + t[b].count && t[b].offset < t[a].offset + t[a].count;
+            if (sameTime && sameFloats) {
+                return "tensors " + std::to_string(a) + " and " + std::to_string(b) + " overlap";
+            }
+        }
+    }
+    return {};
+}
+
+// Runs the schedule on an arena of owners: each float records the tensor that last wrote it.
+struct Simulation {
+    const Planned& p;
+    std::vector<int32_t> owner;
+    std::string fault;
+
+    const fx::PlannedTensor& at(int32_t t) const { return p.plan.tensors[static_cast<size_t>(t)]; }
+
+    // Writers leave the floats past what they write as they were, as the kernels do.
+    int64_t written(const int32_t* f) const {
+        const TensorShape& in = p.shapes[static_cast<size_t>(f[field::kInput])];
+        const int64_t out = p.shapes[static_cast<size_t>(f[field::kOutput])].count();
+        switch (f[field::kOp]) {
+        case op::kCopy:
+            return std::min(in.count(), out);
+        case op::kGlobalAveragePool:
+            return in.c;
+        case op::kConcatenate:
+            return in.count() + p.shapes[static_cast<size_t>(f[field::kInput2])].count();
+        default:
+            return out;
+        }
+    }
+    void write(int32_t t, int64_t count) {
+        const auto begin = owner.begin() + at(t).offset;
+        std::fill(begin, begin + count, t);
+    }
+    void read(int32_t t, const std::string& where) {
+        const auto begin = owner.begin() + at(t).offset;
+        const auto stranger =
+            std::find_if(begin, begin + at(t).count, [t](int32_t o) { return o != t && o != kUnwritten; });
+        if (stranger != begin + at(t).count && fault.empty()) {
+            fault = where + " reads tensor " + std::to_string(t) + " overwritten by tensor " +
+                    std::to_string(*stranger);
+        }
+    }
+    void run(bool folds, int round) {
+        write(p.kept[0], at(p.kept[0]).count);
+        for (size_t i = 0; i < p.layers.size(); ++i) {
+            const int32_t* f = p.layers[i].record.fields;
+            const int32_t code = f[field::kOp];
+            if (code < op::kConv || code > op::kTransposedConv) {
+                continue;
+            }
+            const std::string where =
+                "run " + std::to_string(round) + (folds ? " folded" : "") + ", layer " + std::to_string(i);
+            read(f[field::kInput], where);
+            if (code == op::kAdd || code == op::kMultiply || code == op::kConcatenate) {
+                read(f[field::kInput2], where);
+            }
+            const fx::LayerFold& fold = p.layers[i].fold;
+            if (folds && fold.layers > 0) {
+                if (fold.addend >= 0) {
+                    read(fold.addend, where);
+                }
+                write(fold.output, at(fold.output).count);
+                i += static_cast<size_t>(fold.layers);
+            } else {
+                write(f[field::kOutput], written(f));
+            }
+        }
+        read(p.kept[1], "the caller");
+        read(p.kept[2], "the caller");
+    }
+};
+
+std::string readFault(const Planned& p) {
+    for (bool folds : {false, true}) {
+        Simulation s{p, std::vector<int32_t>(static_cast<size_t>(p.plan.arenaCount), kUnwritten), {}};
+        for (int round = 1; round <= 2; ++round) {
+            s.run(folds, round);
+        }
+        if (!s.fault.empty()) {
+            return s.fault;
+        }
+    }
+    return {};
+}
+
+int64_t allTensors(const Planned& p) {
+    int64_t sum = 0;
+    for (const TensorShape& s : p.shapes) {
+        sum += s.count();
+    }
+    return sum;
+}
+
+TEST(TensorPlan, EmbeddedModelsShareTheArenaSafely) {
+    const std::pair<const char*, const NetModel*> models[] = {{"square", &fx::SegmentationSquareModel},
+                                                              {"wide", &fx::SegmentationWideModel},
+                                                              {"face", &fx::FaceModel},
+                                                              {"depth", &fx::DepthModel}};
+    for (const auto& [name, model] : models) {
+        const Planned p = planOf(*model);
+        EXPECT_EQ(overlapInArena(p), "") << name;
+        EXPECT_EQ(readFault(p), "") << name;
+        EXPECT_LT(p.plan.arenaCount, allTensors(p) / 2) << name << ": the plan reuses little";
+    }
+}
+
+// Graphs built layer by layer; tensor 0 is the input.
+struct Graph {
+    std::vector<TensorShape> tensors;
+    std::vector<LayerRecord> layers;
+
+    int32_t tensor(TensorShape s) {
+        tensors.push_back(s);
+        return static_cast<int32_t>(tensors.size()) - 1;
+    }
+    int32_t layer(int32_t code, int32_t in, int32_t in2, TensorShape out, int32_t kernel = 1) {
+        const int32_t t = tensor(out);
+        layers.push_back({{code, in, in2, t, 1, 1, 0, 0, 0, -1, kernel, kernel}});
+        return t;
+    }
+};
+
+struct GraphCase {
+    const char* name;
+    Graph graph;
+    int32_t output;
+    int32_t secondOutput;
+};
+
+std::vector<GraphCase> graphCases() {
+    const TensorShape small{1, 4, 4, 8};
+    const TensorShape big{1, 8, 8, 8};
+    std::vector<GraphCase> cases;
+    {
+        // Two branches from the input, joined by an add.
+        Graph g{{small}, {}};
+        const int32_t a = g.layer(op::kConv, 0, -1, small, 3);
+        const int32_t b = g.layer(op::kDepthwiseConv, 0, -1, small, 3);
+        const int32_t a2 = g.layer(op::kRelu, a, -1, small);
+        const int32_t out = g.layer(op::kAdd, a2, b, small);
+        cases.push_back({"branches joined by an add", g, out, -1});
+    }
+    {
+        // Residual blocks whose convolutions fold their activation and add.
+        Graph g{{small}, {}};
+        int32_t x = g.layer(op::kConv, 0, -1, small);
+        for (int block = 0; block < 3; ++block) {
+            const int32_t c = g.layer(op::kConv, x, -1, small);
+            const int32_t r = g.layer(op::kRelu6, c, -1, small);
+            const int32_t d = g.layer(op::kDepthwiseConv, r, -1, small, 3);
+            const int32_t sum = g.layer(op::kAdd, x, d, small);
+            x = g.layer(op::kHardSwish, sum, -1, small);
+        }
+        cases.push_back({"residual adds", g, x, -1});
+    }
+    {
+        // Channel and flat concatenations of branches of different widths.
+        Graph g{{small}, {}};
+        const int32_t a = g.layer(op::kConv, 0, -1, {1, 4, 4, 3});
+        const int32_t b = g.layer(op::kConv, 0, -1, {1, 4, 4, 5});
+        const int32_t joined = g.layer(op::kConcatenate, a, b, small);
+        g.layers.back().fields[field::kAxis] = 3;
+        const int32_t c = g.layer(op::kConv, joined, -1, small);
+        const int32_t flat = g.layer(op::kConcatenate, c, a, {1, 1, 176, 1});
+        g.layers.back().fields[field::kAxis] = 1;
+        cases.push_back({"concatenations", g, flat, -1});
+    }
+    {
+        // The second output is made early and must outlive every later tensor.
+        Graph g{{big}, {}};
+        const int32_t early = g.layer(op::kConv, 0, -1, {1, 8, 8, 2});
+        const int32_t down = g.layer(op::kAveragePool, 0, -1, small, 2);
+        const int32_t x = g.layer(op::kConv, down, -1, small);
+        const int32_t y = g.layer(op::kRelu, x, -1, small);
+        const int32_t up = g.layer(op::kResize, y, -1, big);
+        const int32_t out = g.layer(op::kSigmoid, up, -1, big);
+        cases.push_back({"two outputs", g, out, early});
+    }
+    {
+        // A multiply reads a tensor that a later layer writes: last run's values, kept between runs.
+        Graph g{{small}, {}};
+        const int32_t late = g.tensor({1, 1, 1, 8});
+        const int32_t big1 = g.layer(op::kConv, 0, -1, big);
+        const int32_t scaled = g.layer(op::kMultiply, 0, late, small);
+        const int32_t big2 = g.layer(op::kRelu, big1, -1, big);
+        g.layers.push_back({{op::kGlobalAveragePool, big2, -1, late, 0, 0, 0, 0, 0, 0, 0, 0}});
+        const int32_t out = g.layer(op::kAdd, scaled, late, small);
+        cases.push_back({"read before written", g, out, -1});
+    }
+    {
+        // A copy into a larger tensor leaves its tail as it was; a dead tensor could have taken it.
+        Graph g{{small}, {}};
+        const int32_t wide = g.layer(op::kConv, 0, -1, {1, 4, 4, 16});
+        const int32_t narrow = g.layer(op::kConv, wide, -1, {1, 4, 4, 2});
+        const int32_t longer = g.layer(op::kCopy, narrow, -1, {1, 1, 1, 64});
+        const int32_t out = g.layer(op::kRelu, longer, -1, {1, 1, 1, 64});
+        cases.push_back({"copy into a larger tensor", g, out, -1});
+    }
+    return cases;
+}
+
+TEST(TensorPlan, GraphsShareTheArenaSafely) {
+    for (const GraphCase& c : graphCases()) {
+        const Graph& g = c.graph;
+        const NetModel model{g.tensors.data(),
+                             static_cast<int32_t>(g.tensors.size()),
+                             g.layers.data(),
+                             static_cast<int32_t>(g.layers.size()),
+                             nullptr,
+                             0,
+                             0,
+                             c.output,
+                             c.secondOutput,
+                             c.secondOutput < 0 ? 1 : 2};
+        const Planned p = planOf(model);
+        EXPECT_EQ(overlapInArena(p), "") << c.name;
+        EXPECT_EQ(readFault(p), "") << c.name;
+    }
+}
+
+} // namespace
