@@ -1,6 +1,6 @@
 // The arena plan of every embedded model and of small graphs: tensors that live at the same step
-// never share floats, and every read, on either schedule (layers as recorded or folded) and on a
-// second run, finds what the tensor's own writer left there.
+// never share floats, no layer writes over what it reads, and every read, on either schedule
+// (layers as recorded or folded) and on a second run, finds what the tensor's own writer left there.
 #include "fx/net/TensorPlan.h"
 #include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
@@ -86,7 +86,15 @@ struct Simulation {
             return out;
         }
     }
-    void write(int32_t t, int64_t count) {
+    // Kernels read while they write, so a layer's output must not cover anything it reads.
+    void write(int32_t t, int64_t count, const std::vector<int32_t>& reads, const std::string& where) {
+        for (int32_t r : reads) {
+            const bool covers =
+                r != t && at(t).offset < at(r).offset + at(r).count && at(r).offset < at(t).offset + count;
+            if (covers && fault.empty()) {
+                fault = where + " writes tensor " + std::to_string(t) + " over tensor " + std::to_string(r);
+            }
+        }
         const auto begin = owner.begin() + at(t).offset;
         std::fill(begin, begin + count, t);
     }
@@ -100,7 +108,7 @@ struct Simulation {
         }
     }
     void run(bool folds, int round) {
-        write(p.kept[0], at(p.kept[0]).count);
+        write(p.kept[0], at(p.kept[0]).count, {}, "the caller");
         for (size_t i = 0; i < p.layers.size(); ++i) {
             const int32_t* f = p.layers[i].record.fields;
             const int32_t code = f[field::kOp];
@@ -109,19 +117,23 @@ struct Simulation {
             }
             const std::string where =
                 "run " + std::to_string(round) + (folds ? " folded" : "") + ", layer " + std::to_string(i);
-            read(f[field::kInput], where);
+            std::vector<int32_t> reads = {f[field::kInput]};
             if (code == op::kAdd || code == op::kMultiply || code == op::kConcatenate) {
-                read(f[field::kInput2], where);
+                reads.push_back(f[field::kInput2]);
             }
             const fx::LayerFold& fold = p.layers[i].fold;
-            if (folds && fold.layers > 0) {
-                if (fold.addend >= 0) {
-                    read(fold.addend, where);
-                }
-                write(fold.output, at(fold.output).count);
+            const bool folded = folds && fold.layers > 0;
+            if (folded && fold.addend >= 0) {
+                reads.push_back(fold.addend);
+            }
+            for (int32_t r : reads) {
+                read(r, where);
+            }
+            if (folded) {
+                write(fold.output, at(fold.output).count, reads, where);
                 i += static_cast<size_t>(fold.layers);
             } else {
-                write(f[field::kOutput], written(f));
+                write(f[field::kOutput], written(f), reads, where);
             }
         }
         read(p.kept[1], "the caller");
