@@ -134,10 +134,14 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
         p.count = shapes[t].count();
         order.push_back(t);
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    // A total order, so the plan does not depend on the sort's algorithm.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const PlannedTensor& x = plan.tensors[a];
         const PlannedTensor& y = plan.tensors[b];
-        return x.count != y.count ? x.count > y.count : x.first < y.first;
+        if (x.count != y.count) {
+            return x.count > y.count;
+        }
+        return x.first != y.first ? x.first < y.first : a < b;
     });
 
     std::vector<const PlannedTensor*> placed;
