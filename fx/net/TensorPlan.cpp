@@ -90,18 +90,88 @@ std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::v
     return accesses;
 }
 
+// Each output element is computed from the inputs' elements at its own index (or from a
+// per-channel vector) just before it is stored, so the output may take an input's exact place.
+bool inPlaceSafe(int32_t code) {
+    switch (code) {
+    case op::kHardSwish:
+    case op::kRelu:
+    case op::kRelu6:
+    case op::kSigmoid:
+    case op::kAdd:
+    case op::kMultiply:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool mustPin(const Access& a) {
     const bool touched = a.last >= 0;
     return touched && (a.firstWrite == kNever || a.firstRead <= a.firstWrite || a.partial);
 }
 
-int64_t reserved(const PlannedTensor& t) {
-    return (t.count + kAlignment - 1) / kAlignment * kAlignment;
+int64_t reserved(int64_t count) {
+    return (count + kAlignment - 1) / kAlignment * kAlignment;
 }
 
-bool overlapInTime(const PlannedTensor& a, const PlannedTensor& b) {
-    return a.first <= b.last && b.first <= a.last;
+Lifetime lifetimeOf(const Access& a) {
+    return a.last >= 0 ? Lifetime{a.firstWrite, a.last} : Lifetime{};
 }
+
+Lifetime hull(const Lifetime& a, const Lifetime& b) {
+    if (a.last < a.first) {
+        return b;
+    }
+    if (b.last < b.first) {
+        return a;
+    }
+    return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+// Tensors that take one another's exact place, in the order they are written: each after an
+// in-place-safe layer read the one before for the last time.
+struct Groups {
+    std::vector<PlannedTensor>& tensors;
+    std::vector<size_t> root;
+    std::vector<std::vector<size_t>> members; // by root
+
+    // Two lifetimes share no step, or only s when the layer there reads x last and writes y.
+    static bool handOver(const Lifetime& x, const Lifetime& y, int32_t s, bool reader) {
+        return !x.overlaps(y) || (reader && x.last == s && y.first == s);
+    }
+
+    bool canTakePlace(size_t y, size_t x, int32_t s) const {
+        for (size_t m : members[root[x]]) {
+            const PlannedTensor& a = tensors[m];
+            const PlannedTensor& b = tensors[y];
+            const bool reader = m == x;
+            if (!handOver(a.recorded, b.recorded, s, reader) || !handOver(a.folded, b.folded, s, reader)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void consider(const int32_t* f, int32_t s, const std::vector<bool>& pinned) {
+        const auto y = static_cast<size_t>(f[field::kOutput]);
+        if (!inPlaceSafe(f[field::kOp]) || pinned[y] || members[y].size() != 1 || tensors[y].count == 0) {
+            return;
+        }
+        for (int32_t input : {f[field::kInput], readsTwo(f[field::kOp]) ? f[field::kInput2] : -1}) {
+            const auto x = static_cast<size_t>(input);
+            if (input < 0 || x == y || pinned[x] || tensors[x].count != tensors[y].count ||
+                !canTakePlace(y, x, s)) {
+                continue;
+            }
+            const size_t r = root[x];
+            members[r].push_back(y);
+            members[y].clear();
+            root[y] = r;
+            return;
+        }
+    }
+};
 
 } // namespace
 
@@ -116,56 +186,84 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
 
     TensorPlan plan;
     plan.tensors.resize(shapes.size());
-    const auto wholeRun = static_cast<int32_t>(layers.size());
-    std::vector<size_t> order;
+    const Lifetime wholeRun{0, static_cast<int32_t>(layers.size())};
     for (size_t t = 0; t < shapes.size(); ++t) {
         const Access& a = recorded[t];
         const Access& b = folded[t];
         PlannedTensor& p = plan.tensors[t];
         if (pinned[t] || mustPin(a) || mustPin(b)) {
-            p.first = 0;
-            p.last = wholeRun;
+            pinned[t] = true;
+            p.recorded = wholeRun;
+            p.folded = wholeRun;
         } else if (a.last >= 0 || b.last >= 0) {
-            p.first = std::min(a.firstWrite, b.firstWrite);
-            p.last = std::max(a.last, b.last);
+            p.recorded = lifetimeOf(a);
+            p.folded = lifetimeOf(b);
         } else {
             continue;
         }
         p.count = shapes[t].count();
-        order.push_back(t);
+    }
+
+    Groups groups{plan.tensors, {}, {}};
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        groups.root.push_back(t);
+        groups.members.push_back({t});
+    }
+    for (size_t i = 0; i < layers.size(); ++i) {
+        groups.consider(layers[i].record.fields, static_cast<int32_t>(i), pinned);
+    }
+
+    // Each group is placed as one tensor living from its first member's write to its last's read.
+    struct Block {
+        size_t root;
+        int64_t count;
+        Lifetime recorded;
+        Lifetime folded;
+        int64_t offset;
+    };
+    std::vector<Block> blocks;
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        if (groups.root[t] != t || plan.tensors[t].count == 0) {
+            continue;
+        }
+        Block b{t, plan.tensors[t].count, {}, {}, 0};
+        for (size_t m : groups.members[t]) {
+            b.recorded = hull(b.recorded, plan.tensors[m].recorded);
+            b.folded = hull(b.folded, plan.tensors[m].folded);
+        }
+        blocks.push_back(b);
     }
     // A total order, so the plan does not depend on the sort's algorithm.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const PlannedTensor& x = plan.tensors[a];
-        const PlannedTensor& y = plan.tensors[b];
-        if (x.count != y.count) {
-            return x.count > y.count;
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        if (a.count != b.count) {
+            return a.count > b.count;
         }
-        return x.first != y.first ? x.first < y.first : a < b;
+        return a.recorded.first != b.recorded.first ? a.recorded.first < b.recorded.first : a.root < b.root;
     });
 
-    std::vector<const PlannedTensor*> placed;
-    std::vector<const PlannedTensor*> living;
-    for (size_t t : order) {
-        PlannedTensor& p = plan.tensors[t];
+    std::vector<const Block*> living;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Block& b = blocks[i];
         living.clear();
-        for (const PlannedTensor* q : placed) {
-            if (overlapInTime(*q, p)) {
-                living.push_back(q);
+        for (size_t j = 0; j < i; ++j) {
+            if (blocks[j].recorded.overlaps(b.recorded) || blocks[j].folded.overlaps(b.folded)) {
+                living.push_back(&blocks[j]);
             }
         }
         std::sort(living.begin(), living.end(),
-                  [](const PlannedTensor* a, const PlannedTensor* b) { return a->offset < b->offset; });
+                  [](const Block* x, const Block* y) { return x->offset < y->offset; });
         int64_t offset = 0;
-        for (const PlannedTensor* q : living) {
-            if (offset + reserved(p) <= q->offset) {
+        for (const Block* q : living) {
+            if (offset + reserved(b.count) <= q->offset) {
                 break;
             }
-            offset = std::max(offset, q->offset + reserved(*q));
+            offset = std::max(offset, q->offset + reserved(q->count));
         }
-        p.offset = offset;
-        plan.arenaCount = std::max(plan.arenaCount, offset + reserved(p));
-        placed.push_back(&p);
+        b.offset = offset;
+        plan.arenaCount = std::max(plan.arenaCount, offset + reserved(b.count));
+        for (size_t m : groups.members[b.root]) {
+            plan.tensors[m].offset = offset;
+        }
     }
     return plan;
 }

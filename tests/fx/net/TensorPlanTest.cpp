@@ -1,6 +1,7 @@
 // The arena plan of every embedded model and of small graphs: tensors that live at the same step
-// never share floats, no layer writes over what it reads, and every read, on either schedule
-// (layers as recorded or folded) and on a second run, finds what the tensor's own writer left there.
+// of one schedule never share floats, no layer writes over what it reads (an element-wise layer
+// may write exactly over it), and every read, with the layers run as recorded or folded and over
+// several runs, finds what the tensor's writer left.
 #include "fx/net/TensorPlan.h"
 #include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
@@ -42,6 +43,43 @@ Planned planOf(const NetModel& m) {
     return p;
 }
 
+// Element-wise layers compute each output element from the inputs' elements at its own index, so
+// their output may lie exactly over an input they read for the last time.
+bool elementWise(int32_t code) {
+    return code >= op::kHardSwish && code <= op::kMultiply;
+}
+
+bool readsTwo(int32_t code) {
+    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
+}
+
+// In each schedule a and b live together at one step at most, where an element-wise layer reads
+// one for the last time and writes the other.
+bool handedOver(const Planned& p, size_t a, size_t b) {
+    const auto& t = p.plan.tensors;
+    for (bool folds : {false, true}) {
+        const fx::Lifetime& x = folds ? t[a].folded : t[a].recorded;
+        const fx::Lifetime& y = folds ? t[b].folded : t[b].recorded;
+        if (!x.overlaps(y)) {
+            continue;
+        }
+        const bool aFirst = x.last == y.first;
+        if (!aFirst && y.last != x.first) {
+            return false;
+        }
+        const int32_t s = aFirst ? x.last : y.last;
+        const auto before = static_cast<int32_t>(aFirst ? a : b);
+        const auto after = static_cast<int32_t>(aFirst ? b : a);
+        const int32_t* f = p.layers[static_cast<size_t>(s)].record.fields;
+        const bool reads =
+            f[field::kInput] == before || (readsTwo(f[field::kOp]) && f[field::kInput2] == before);
+        if (!elementWise(f[field::kOp]) || f[field::kOutput] != after || !reads) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string overlapInArena(const Planned& p) {
     const auto& t = p.plan.tensors;
     for (size_t a = 0; a < t.size(); ++a) {
@@ -52,10 +90,12 @@ std::string overlapInArena(const Planned& p) {
             return "tensor " + std::to_string(a) + " lies outside the arena";
         }
         for (size_t b = a + 1; b < t.size(); ++b) {
-            const bool sameTime = t[b].count > 0 && t[a].first <= t[b].last && t[b].first <= t[a].last;
+            const bool sameTime = t[b].count > 0 && t[a].livesWith(t[b]);
             const bool sameFloats =
                 t[a].offset < t[b].offset + t[b].count && t[b].offset < t[a].offset + t[a].count;
-            if (sameTime && sameFloats) {
+            const bool inPlace =
+                t[a].offset == t[b].offset && t[a].count == t[b].count && handedOver(p, a, b);
+            if (sameTime && sameFloats && !inPlace) {
                 return "tensors " + std::to_string(a) + " and " + std::to_string(b) + " overlap";
             }
         }
@@ -86,11 +126,14 @@ struct Simulation {
             return out;
         }
     }
-    // Kernels read while they write, so a layer's output must not cover anything it reads.
-    void write(int32_t t, int64_t count, const std::vector<int32_t>& reads, const std::string& where) {
+    // Kernels read while they write, so a layer's output must not cover anything it reads, but for
+    // an element-wise layer's output lying exactly over an input.
+    void write(int32_t t, int64_t count, const std::vector<int32_t>& reads, bool elementWise,
+               const std::string& where) {
         for (int32_t r : reads) {
-            const bool covers =
-                r != t && at(t).offset < at(r).offset + at(r).count && at(r).offset < at(t).offset + count;
+            const bool exact = at(t).offset == at(r).offset && count == at(r).count;
+            const bool covers = r != t && at(t).offset < at(r).offset + at(r).count &&
+                                at(r).offset < at(t).offset + count && !(elementWise && exact);
             if (covers && fault.empty()) {
                 fault = where + " writes tensor " + std::to_string(t) + " over tensor " + std::to_string(r);
             }
@@ -108,7 +151,7 @@ struct Simulation {
         }
     }
     void run(bool folds, int round) {
-        write(p.kept[0], at(p.kept[0]).count, {}, "the caller");
+        write(p.kept[0], at(p.kept[0]).count, {}, false, "the caller");
         for (size_t i = 0; i < p.layers.size(); ++i) {
             const int32_t* f = p.layers[i].record.fields;
             const int32_t code = f[field::kOp];
@@ -118,7 +161,7 @@ struct Simulation {
             const std::string where =
                 "run " + std::to_string(round) + (folds ? " folded" : "") + ", layer " + std::to_string(i);
             std::vector<int32_t> reads = {f[field::kInput]};
-            if (code == op::kAdd || code == op::kMultiply || code == op::kConcatenate) {
+            if (readsTwo(code)) {
                 reads.push_back(f[field::kInput2]);
             }
             const fx::LayerFold& fold = p.layers[i].fold;
@@ -130,10 +173,10 @@ struct Simulation {
                 read(r, where);
             }
             if (folded) {
-                write(fold.output, at(fold.output).count, reads, where);
+                write(fold.output, at(fold.output).count, reads, false, where);
                 i += static_cast<size_t>(fold.layers);
             } else {
-                write(f[field::kOutput], written(f), reads, where);
+                write(f[field::kOutput], written(f), reads, elementWise(code), where);
             }
         }
         read(p.kept[1], "the caller");
@@ -141,17 +184,14 @@ struct Simulation {
     }
 };
 
+// Runs as recorded, then folded twice, then as recorded: a Net may change kernel paths between runs.
 std::string readFault(const Planned& p) {
-    for (bool folds : {false, true}) {
-        Simulation s{p, std::vector<int32_t>(static_cast<size_t>(p.plan.arenaCount), kUnwritten), {}};
-        for (int round = 1; round <= 2; ++round) {
-            s.run(folds, round);
-        }
-        if (!s.fault.empty()) {
-            return s.fault;
-        }
+    Simulation s{p, std::vector<int32_t>(static_cast<size_t>(p.plan.arenaCount), kUnwritten), {}};
+    int round = 0;
+    for (bool folds : {false, true, true, false}) {
+        s.run(folds, ++round);
     }
-    return {};
+    return s.fault;
 }
 
 int64_t allTensors(const Planned& p) {
