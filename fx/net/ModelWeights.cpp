@@ -2,6 +2,7 @@
 
 #include "fx/net/Half.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
