@@ -3,6 +3,8 @@
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
 
+#include <stdexcept>
+
 namespace fx {
 
 Net::Net() : kernelsInUse(&kernels::kernelSet(chosenNetIsa())) {}
@@ -21,6 +23,12 @@ bool Net::load(const NetModel& model) {
     layers.shrink_to_fit();
     weights.reset();
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
+    // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
+    for (const TensorShape& s : shapes) {
+        if (s.count() < 0) {
+            throw std::length_error("a network tensor has a negative size");
+        }
+    }
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;
