@@ -18,10 +18,11 @@ bool Net::useIsa(NetIsa isa) {
 }
 
 bool Net::load(const NetModel& model) {
-    // Released first: the old model's weights need not outlive this load.
+    // Released first, so the old model's weights and arena are not held beside the new ones.
     layers.clear();
     layers.shrink_to_fit();
     weights.reset();
+    arena = {};
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
     // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
     for (const TensorShape& s : shapes) {
