@@ -1,62 +1,11 @@
 #include "fx/net/Net.h"
 
-#include "fx/net/Half.h"
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
 
+#include <stdexcept>
+
 namespace fx {
-namespace {
-
-bool hasWeights(int32_t code) {
-    return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
-}
-
-std::vector<float> widen(const uint16_t* values, int32_t count) {
-    std::vector<float> out(static_cast<size_t>(count));
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = halfToFloat(values[i]);
-    }
-    return out;
-}
-
-// (output channel, row, column, input channel) to (row, column, input channel, output channel).
-std::vector<float> reorderConvWeights(const std::vector<float>& stored, int32_t cout, int32_t kh, int32_t kw,
-                                      int32_t cin) {
-    std::vector<float> out(stored.size());
-    size_t from = 0;
-    for (int32_t o = 0; o < cout; ++o) {
-        for (int32_t r = 0; r < kh; ++r) {
-            for (int32_t s = 0; s < kw; ++s) {
-                for (int32_t i = 0; i < cin; ++i) {
-                    out[((static_cast<size_t>(r) * kw + s) * cin + i) * cout + o] = stored[from++];
-                }
-            }
-        }
-    }
-    return out;
-}
-
-NetLayer buildLayer(const NetModel& model, const LayerRecord& record) {
-    NetLayer layer{record, {}, {}, {}};
-    const int32_t* f = record.fields;
-    if (!hasWeights(f[field::kOp])) {
-        return layer;
-    }
-    const int32_t cout = model.tensors[f[field::kOutput]].c;
-    const int32_t cin = f[field::kOp] == op::kDepthwiseConv ? 1 : model.tensors[f[field::kInput]].c;
-    const int32_t kh = f[field::kKernelH];
-    const int32_t kw = f[field::kKernelW];
-    const auto count = static_cast<int32_t>(int64_t{kh} * cout * kw * cin);
-    layer.weights = widen(model.weights + f[field::kWeightOffset], count);
-    if (f[field::kOp] == op::kConv) {
-        layer.weights = reorderConvWeights(layer.weights, cout, kh, kw, cin);
-    }
-    layer.bias = f[field::kBiasOffset] < 0 ? std::vector<float>(static_cast<size_t>(cout), 0.0f)
-                                           : widen(model.weights + f[field::kBiasOffset], cout);
-    return layer;
-}
-
-} // namespace
 
 Net::Net() : kernelsInUse(&kernels::kernelSet(chosenNetIsa())) {}
 
@@ -69,21 +18,35 @@ bool Net::useIsa(NetIsa isa) {
 }
 
 bool Net::load(const NetModel& model) {
+    // Released first, so the old model's weights and arena are not held beside the new ones.
+    layers.clear();
+    layers.shrink_to_fit();
+    weights.reset();
+    arena = {};
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
-    buffers.resize(shapes.size());
-    for (size_t t = 0; t < shapes.size(); ++t) {
-        buffers[t].assign(static_cast<size_t>(shapes[t].count()), 0.0f);
+    // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
+    for (const TensorShape& s : shapes) {
+        if (s.count() < 0) {
+            throw std::length_error("a network tensor has a negative size");
+        }
     }
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;
-    layers.clear();
-    layers.shrink_to_fit();
+    weights = sharedModelWeights(model);
     layers.reserve(static_cast<size_t>(model.layerCount));
     for (int32_t i = 0; i < model.layerCount; ++i) {
-        layers.push_back(buildLayer(model, model.layers[i]));
+        const LayerWeights& w = weights->layers[static_cast<size_t>(i)];
+        layers.push_back({model.layers[i], w.weights.data(), w.bias.data(), {}});
     }
-    planFolds(layers, shapes, {inputIndex, outputIndex, secondOutputIndex});
+    const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
+    planFolds(layers, shapes, kept);
+    plan = planTensors(layers, shapes, kept);
+    arena = std::vector<float>(static_cast<size_t>(plan.arenaCount), 0.0f);
+    data.resize(shapes.size());
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        data[t] = arena.data() + plan.tensors[t].offset;
+    }
     return true;
 }
 
@@ -106,18 +69,18 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
     }
     const TensorShape& is = shapes[static_cast<size_t>(f[field::kInput])];
     const TensorShape& os = shapes[static_cast<size_t>(f[field::kOutput])];
-    const float* in = buffers[static_cast<size_t>(f[field::kInput])].data();
-    float* out = buffers[static_cast<size_t>(f[field::kOutput])].data();
+    const float* in = data[static_cast<size_t>(f[field::kInput])];
+    float* out = data[static_cast<size_t>(f[field::kOutput])];
     const bool twoInputs = code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
     const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
-    const float* in2 = twoInputs ? buffers[static_cast<size_t>(f[field::kInput2])].data() : nullptr;
+    const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 
     kernels::WindowArgs window{in,
                                is,
                                out,
                                os,
-                               layer.weights.data(),
-                               layer.bias.data(),
+                               layer.weights,
+                               layer.bias,
                                f[field::kKernelH],
                                f[field::kKernelW],
                                f[field::kStrideY],
@@ -127,9 +90,9 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
                                kernels::fusedActivation(f[field::kActivation])};
     if (folds && layer.fold.layers > 0) {
         const LayerFold& fold = layer.fold;
-        window.out = buffers[static_cast<size_t>(fold.output)].data();
+        window.out = data[static_cast<size_t>(fold.output)];
         window.activation = fold.activation;
-        window.addend = fold.addend >= 0 ? buffers[static_cast<size_t>(fold.addend)].data() : nullptr;
+        window.addend = fold.addend >= 0 ? data[static_cast<size_t>(fold.addend)] : nullptr;
         window.addendFirst = fold.addendFirst;
         window.then = fold.then;
     }

@@ -2,12 +2,15 @@
 
 #include "fx/net/LayerFold.h"
 #include "fx/net/LayerRecord.h"
+#include "fx/net/ModelWeights.h"
 #include "fx/net/NetIsa.h"
 #include "fx/net/NetModel.h"
+#include "fx/net/TensorPlan.h"
 #include "fx/net/TensorShape.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fx {
@@ -16,18 +19,19 @@ namespace kernels {
 struct KernelSet;
 }
 
-// A layer ready to run: its record, and for convolutions the widened weights and bias. Plain
-// convolution weights are re-ordered to (kernel row, kernel column, input channel, output channel)
-// so the inner loop runs over contiguous output channels.
+// A layer ready to run: its record, and for convolutions its widened weights and bias (see
+// LayerWeights), unused by other layers.
 struct NetLayer {
     LayerRecord record;
-    std::vector<float> weights;
-    std::vector<float> bias;
+    const float* weights;
+    const float* bias;
     LayerFold fold;
 };
 
-// Runs one NetModel on the CPU, single-threaded. load() allocates every tensor buffer once;
-// run() executes the layers in order and allocates nothing. Trusts the model: no validation.
+// Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives in one arena
+// (TensorPlan) and allocates it once; run() executes the layers in order and allocates nothing.
+// The weights are shared with every other Net running the same model; the arena is this Net's
+// own. Trusts the model: no validation.
 class Net {
   public:
     // Runs the kernels of chosenNetIsa().
@@ -42,17 +46,24 @@ class Net {
     void run();
     bool isLoaded() const { return !layers.empty(); }
 
-    float* inputData() { return buffers[static_cast<size_t>(inputIndex)].data(); }
-    const float* outputData() const { return buffers[static_cast<size_t>(outputIndex)].data(); }
-    const float* secondOutputData() const { return buffers[static_cast<size_t>(secondOutputIndex)].data(); }
+    // The input and outputs keep their own floats: the caller's writes and the outputs stay until
+    // the next run or load.
+    float* inputData() { return data[static_cast<size_t>(inputIndex)]; }
+    const float* outputData() const { return data[static_cast<size_t>(outputIndex)]; }
+    const float* secondOutputData() const { return data[static_cast<size_t>(secondOutputIndex)]; }
+
+    const TensorPlan& tensorPlan() const { return plan; }
 
   private:
     void runLayer(const NetLayer& layer, bool folds);
 
     const kernels::KernelSet* kernelsInUse;
     std::vector<TensorShape> shapes;
-    std::vector<std::vector<float>> buffers;
+    std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
+    TensorPlan plan;
+    std::vector<float> arena;
+    std::vector<float*> data; // per tensor, into the arena
     int32_t inputIndex = 0;
     int32_t outputIndex = 0;
     int32_t secondOutputIndex = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,14 +37,16 @@ const Option options[] = {
     {"--out", "OUT.f32", "output tensor as raw float32 (face: 896x16 regressors, then 896 scores)"},
     {"--picture", "OUT.png", "with --image: the mask over the photo, the best face box, or the depth map"},
     {"--time", "N", "run N times and print the median milliseconds per run"},
+    {"--memory", nullptr, "print the tensors' planned arena beside the sum of all tensors, and stop"},
     {"--help", nullptr, "this text"},
 };
 
 void printUsage(FILE* to) {
     std::fprintf(to,
                  "usage: qorfx-net --model %s (--image IN.png | --tensor IN.f32) --out OUT.f32 "
-                 "[--picture OUT.png] [--time N]\n",
-                 modelNames());
+                 "[--picture OUT.png] [--time N]\n"
+                 "       qorfx-net --model %s --memory\n",
+                 modelNames(), modelNames());
     for (const Option& o : options) {
         std::fprintf(to, "  %-10s %-8s %s\n", o.name, o.value ? o.value : "", o.help);
     }
@@ -102,6 +105,21 @@ double medianMilliseconds(fx::Net& net, int runs) {
     return ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
 }
 
+int printMemory(const ModelChoice& choice) {
+    fx::Net net;
+    net.load(*choice.model);
+    int64_t all = 0;
+    for (int32_t t = 0; t < choice.model->tensorCount; ++t) {
+        all += choice.model->tensors[t].count();
+    }
+    const auto planned = static_cast<long long>(net.tensorPlan().arenaCount * int64_t{sizeof(float)});
+    const auto sum = static_cast<long long>(all * int64_t{sizeof(float)});
+    std::printf("%s: tensor arena %lld bytes planned, %lld bytes for all tensors (%.1f%%)\n", choice.name,
+                planned, sum,
+                sum > 0 ? 100.0 * static_cast<double>(planned) / static_cast<double>(sum) : 0.0);
+    return 0;
+}
+
 int run(const std::map<std::string, std::string>& args) {
     const auto arg = [&](const char* name) {
         const auto it = args.find(name);
@@ -111,6 +129,9 @@ int run(const std::map<std::string, std::string>& args) {
     if (!choice) {
         return usageError(args.count("--model") ? "unknown model '" + arg("--model") + "'"
                                                 : "--model is required");
+    }
+    if (args.count("--memory")) {
+        return printMemory(*choice);
     }
     if (args.count("--image") == args.count("--tensor")) {
         return usageError("give exactly one of --image and --tensor");
@@ -195,6 +216,10 @@ int main(int argc, char** argv) {
         if (name == "--help") {
             printUsage(stdout);
             return 0;
+        }
+        if (!option->value) {
+            args[name] = "";
+            continue;
         }
         if (i + 1 >= argc) {
             return usageError(name + " needs a value");

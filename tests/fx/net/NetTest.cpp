@@ -159,11 +159,26 @@ TEST(Net, ReloadZeroesAndEmptyModelLeavesItUnloaded) {
     EXPECT_FALSE(net.isLoaded());
 }
 
-TEST(Net, NegativeWeightCountFailsWithLengthError) {
-    const std::vector<TensorShape> tensors = {{1, 1, 1, 1}, {1, 1, 1, 1}};
-    const std::vector<LayerRecord> layers = {{{1, 0, -1, 1, 1, 1, 0, 0, 0, -1, -1, 1}}};
-    fx::Net net;
-    EXPECT_THROW(net.load(makeModel(tensors, layers, {0}, 1)), std::length_error);
+TEST(Net, NegativeSizesFailWithLengthError) {
+    struct Case {
+        const char* what;
+        std::vector<TensorShape> tensors;
+        std::vector<LayerRecord> layers;
+    };
+    const Case cases[] = {
+        {"weight count", {{1, 1, 1, 1}, {1, 1, 1, 1}}, {{{1, 0, -1, 1, 1, 1, 0, 0, 0, -1, -1, 1}}}},
+        {"tensor no layer touches",
+         {{1, 1, 1, 1}, {1, -1, 1, 1}, {1, 1, 1, 1}},
+         {{{4, 0, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+        {"tensor written", {{1, 1, 1, 1}, {1, 1, -1, 1}}, {{{4, 0, -1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        fx::Net net;
+        EXPECT_THROW(
+            net.load(makeModel(c.tensors, c.layers, {0}, static_cast<int32_t>(c.tensors.size()) - 1)),
+            std::length_error)
+            << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+#include "fx/net/TensorPlan.h"
+
+#include "fx/net/Net.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace fx {
+namespace {
+
+constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
+constexpr int64_t kAlignment = 16; // floats: 64 bytes, the widest vector
+
+struct Access {
+    int32_t firstWrite = kNever;
+    int32_t firstRead = kNever;
+    int32_t last = -1;
+    bool partial = false;
+};
+
+bool readsTwo(int32_t code) {
+    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
+}
+
+// Elements a layer writes from the start of its output; the kernels leave any others as they were.
+int64_t elementsWritten(const int32_t* f, const std::vector<TensorShape>& shapes) {
+    const TensorShape& in = shapes[static_cast<size_t>(f[field::kInput])];
+    const int64_t out = shapes[static_cast<size_t>(f[field::kOutput])].count();
+    switch (f[field::kOp]) {
+    case op::kCopy:
+        return std::min(in.count(), out);
+    case op::kGlobalAveragePool:
+        return std::max(in.c, 0);
+    case op::kConcatenate: {
+        const TensorShape& in2 = shapes[static_cast<size_t>(f[field::kInput2])];
+        if (f[field::kAxis] != 3) {
+            return in.count() + in2.count();
+        }
+        return in.c < 1 || in.count() < in.c ? 0 : in.count() / in.c * (int64_t{in.c} + in2.c);
+    }
+    default:
+        return out;
+    }
+}
+
+struct Recorder {
+    std::vector<Access>& accesses;
+    int32_t step;
+
+    void read(int32_t t) {
+        Access& a = accesses[static_cast<size_t>(t)];
+        a.firstRead = std::min(a.firstRead, step);
+        a.last = std::max(a.last, step);
+    }
+    void write(int32_t t, bool partial) {
+        Access& a = accesses[static_cast<size_t>(t)];
+        a.firstWrite = std::min(a.firstWrite, step);
+        a.last = std::max(a.last, step);
+        a.partial = a.partial || partial;
+    }
+};
+
+// Every tensor's accesses when the layers run as recorded, or with their folds.
+std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
+                               bool folds) {
+    std::vector<Access> accesses(shapes.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const int32_t* f = layers[i].record.fields;
+        const int32_t code = f[field::kOp];
+        if (code < op::kConv || code > op::kTransposedConv) {
+            continue;
+        }
+        Recorder r{accesses, static_cast<int32_t>(i)};
+        r.read(f[field::kInput]);
+        if (readsTwo(code)) {
+            r.read(f[field::kInput2]);
+        }
+        const LayerFold& fold = layers[i].fold;
+        if (folds && fold.layers > 0) {
+            if (fold.addend >= 0) {
+                r.read(fold.addend);
+            }
+            r.write(fold.output, false);
+            i += static_cast<size_t>(fold.layers);
+        } else {
+            const int32_t out = f[field::kOutput];
+            r.write(out, elementsWritten(f, shapes) < shapes[static_cast<size_t>(out)].count());
+        }
+    }
+    return accesses;
+}
+
+// Each output element is computed from the inputs' elements at its own index (or from a
+// per-channel vector) just before it is stored, so the output may take an input's exact place.
+bool inPlaceSafe(int32_t code) {
+    switch (code) {
+    case op::kHardSwish:
+    case op::kRelu:
+    case op::kRelu6:
+    case op::kSigmoid:
+    case op::kAdd:
+    case op::kMultiply:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool mustPin(const Access& a) {
+    const bool touched = a.last >= 0;
+    return touched && (a.firstWrite == kNever || a.firstRead <= a.firstWrite || a.partial);
+}
+
+int64_t reserved(int64_t count) {
+    return (count + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+Lifetime lifetimeOf(const Access& a) {
+    return a.last >= 0 ? Lifetime{a.firstWrite, a.last} : Lifetime{};
+}
+
+Lifetime hull(const Lifetime& a, const Lifetime& b) {
+    if (a.last < a.first) {
+        return b;
+    }
+    if (b.last < b.first) {
+        return a;
+    }
+    return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+// Tensors that take one another's exact place, in the order they are written: each after an
+// in-place-safe layer read the one before for the last time.
+struct Groups {
+    std::vector<PlannedTensor>& tensors;
+    std::vector<size_t> root;
+    std::vector<std::vector<size_t>> members; // by root
+
+    // Two lifetimes share no step, or only s when the layer there reads x last and writes y.
+    static bool handOver(const Lifetime& x, const Lifetime& y, int32_t s, bool reader) {
+        return !x.overlaps(y) || (reader && x.last == s && y.first == s);
+    }
+
+    bool canTakePlace(size_t y, size_t x, int32_t s) const {
+        for (size_t m : members[root[x]]) {
+            const PlannedTensor& a = tensors[m];
+            const PlannedTensor& b = tensors[y];
+            const bool reader = m == x;
+            if (!handOver(a.recorded, b.recorded, s, reader) || !handOver(a.folded, b.folded, s, reader)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void consider(const int32_t* f, int32_t s, const std::vector<bool>& pinned) {
+        const auto y = static_cast<size_t>(f[field::kOutput]);
+        if (!inPlaceSafe(f[field::kOp]) || pinned[y] || members[y].size() != 1 || tensors[y].count == 0) {
+            return;
+        }
+        for (int32_t input : {f[field::kInput], readsTwo(f[field::kOp]) ? f[field::kInput2] : -1}) {
+            const auto x = static_cast<size_t>(input);
+            if (input < 0 || x == y || pinned[x] || tensors[x].count != tensors[y].count ||
+                !canTakePlace(y, x, s)) {
+                continue;
+            }
+            const size_t r = root[x];
+            members[r].push_back(y);
+            members[y].clear();
+            root[y] = r;
+            return;
+        }
+    }
+};
+
+} // namespace
+
+TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
+                       const std::vector<int32_t>& keptTensors) {
+    const std::vector<Access> recorded = accessesOf(layers, shapes, false);
+    const std::vector<Access> folded = accessesOf(layers, shapes, true);
+    std::vector<bool> pinned(shapes.size(), false);
+    for (int32_t t : keptTensors) {
+        pinned[static_cast<size_t>(t)] = true;
+    }
+
+    TensorPlan plan;
+    plan.tensors.resize(shapes.size());
+    const Lifetime wholeRun{0, static_cast<int32_t>(layers.size())};
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        const Access& a = recorded[t];
+        const Access& b = folded[t];
+        PlannedTensor& p = plan.tensors[t];
+        if (pinned[t] || mustPin(a) || mustPin(b)) {
+            pinned[t] = true;
+            p.recorded = wholeRun;
+            p.folded = wholeRun;
+        } else if (a.last >= 0 || b.last >= 0) {
+            p.recorded = lifetimeOf(a);
+            p.folded = lifetimeOf(b);
+        } else {
+            continue;
+        }
+        p.count = shapes[t].count();
+    }
+
+    Groups groups{plan.tensors, {}, {}};
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        groups.root.push_back(t);
+        groups.members.push_back({t});
+    }
+    for (size_t i = 0; i < layers.size(); ++i) {
+        groups.consider(layers[i].record.fields, static_cast<int32_t>(i), pinned);
+    }
+
+    // Each group is placed as one tensor living from its first member's write to its last's read.
+    struct Block {
+        size_t root;
+        int64_t count;
+        Lifetime recorded;
+        Lifetime folded;
+        int64_t offset;
+    };
+    std::vector<Block> blocks;
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        if (groups.root[t] != t || plan.tensors[t].count == 0) {
+            continue;
+        }
+        Block b{t, plan.tensors[t].count, {}, {}, 0};
+        for (size_t m : groups.members[t]) {
+            b.recorded = hull(b.recorded, plan.tensors[m].recorded);
+            b.folded = hull(b.folded, plan.tensors[m].folded);
+        }
+        blocks.push_back(b);
+    }
+    // A total order, so the plan does not depend on the sort's algorithm.
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        if (a.count != b.count) {
+            return a.count > b.count;
+        }
+        return a.recorded.first != b.recorded.first ? a.recorded.first < b.recorded.first : a.root < b.root;
+    });
+
+    std::vector<const Block*> living;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Block& b = blocks[i];
+        living.clear();
+        for (size_t j = 0; j < i; ++j) {
+            if (blocks[j].recorded.overlaps(b.recorded) || blocks[j].folded.overlaps(b.folded)) {
+                living.push_back(&blocks[j]);
+            }
+        }
+        std::sort(living.begin(), living.end(),
+                  [](const Block* x, const Block* y) { return x->offset < y->offset; });
+        int64_t offset = 0;
+        for (const Block* q : living) {
+            if (offset + reserved(b.count) <= q->offset) {
+                break;
+            }
+            offset = std::max(offset, q->offset + reserved(q->count));
+        }
+        b.offset = offset;
+        plan.arenaCount = std::max(plan.arenaCount, offset + reserved(b.count));
+        for (size_t m : groups.members[b.root]) {
+            plan.tensors[m].offset = offset;
+        }
+    }
+    return plan;
+}
+
+} // namespace fx

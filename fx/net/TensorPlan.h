@@ -1,0 +1,51 @@
+#pragma once
+
+#include "fx/net/TensorShape.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fx {
+
+struct NetLayer;
+
+// The layer steps from a tensor's first write to its last read or write; empty when last < first.
+struct Lifetime {
+    int32_t first = 0;
+    int32_t last = -1;
+
+    bool overlaps(const Lifetime& o) const { return first <= o.last && o.first <= last; }
+};
+
+// Where one tensor lives in a Net's arena, in floats, and when it must keep its contents with the
+// layers run as recorded and with their folds (see LayerFold). count is 0 for a tensor that no
+// layer touches.
+struct PlannedTensor {
+    int64_t offset = 0;
+    int64_t count = 0;
+    Lifetime recorded;
+    Lifetime folded;
+
+    bool livesWith(const PlannedTensor& o) const {
+        return recorded.overlaps(o.recorded) || folded.overlaps(o.folded);
+    }
+};
+
+// One arena for all tensors of a network. Two tensors may share floats when they never live at
+// the same step of one schedule, so the plan suits every kernel path, and a Net may change paths
+// between runs; an element-wise layer's output may also take the exact place of an input that it
+// reads for the last time. Pinned tensors hold their floats for the whole run and between runs: the kept ones
+// (the input and outputs, which the caller writes and reads), those read before they are written
+// or never written, and those whose writer leaves part of them as it was.
+struct TensorPlan {
+    std::vector<PlannedTensor> tensors;
+    int64_t arenaCount = 0;
+};
+
+// Places every tensor, or chain of tensors taking one another's place, largest first at the lowest
+// offset that nothing living at a common step occupies; offsets are multiples of 16 floats.
+// Deterministic.
+TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
+                       const std::vector<int32_t>& keptTensors);
+
+} // namespace fx
