@@ -208,9 +208,9 @@ TEST_F(BodyKeyTest, BeatPulseBrightensTheRingOnTheBeat) {
     EXPECT_EQ(halo(0.0f, 0.0f), halo(0.0f, 0.125f));
 }
 
-// A host that leaves blending on and its own textures bound gets the same picture, and gets the
-// default state back after the frame, LowBlur's passes included.
-TEST_F(BodyKeyTest, ImpoliteHostGetsTheSamePictureAndDefaultStateBack) {
+// A host that leaves blending on and its own textures bound gets the same picture, LowBlur's passes
+// included; after the frame its blending is given back as it was and the rest is at the defaults.
+TEST_F(BodyKeyTest, ImpoliteHostGetsTheSamePictureAndItsBlendingBack) {
     const Picture input = discPicture(120, 90, 25, 0);
     const Picture junk = discPicture(16, 16, 4, 255);
     host::HostTexture hostTexture;
@@ -241,7 +241,14 @@ TEST_F(BodyKeyTest, ImpoliteHostGetsTheSamePictureAndDefaultStateBack) {
         GLint value = -1;
         glGetIntegerv(GL_CURRENT_PROGRAM, &value);
         EXPECT_EQ(value, 0);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &value);
+        EXPECT_EQ(value, GL_FUNC_REVERSE_SUBTRACT);
+        glGetIntegerv(GL_BLEND_DST_RGB, &value);
+        EXPECT_EQ(value, GL_ONE);
+        glDisable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ZERO);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
         EXPECT_EQ(value, GL_TEXTURE0);
         for (GLenum unit = 0; unit < 8; ++unit) {
