@@ -2,21 +2,24 @@
 # Installs what is needed, builds, and runs the main job: qorfx-render puts the datamosh over its
 # built-in clip, and the body mosh over a real clip with people (Megamind.avi from Debian's
 # opencv-doc examples, fetched into build/media) twice: the room broken up around the people, and
-# the people broken up around their live faces; each to a video and a contact sheet under out/.
+# the people broken up around their live faces; and the body key over the same clip, keyed with a
+# halo and as a silhouette; each with a contact sheet under out/.
 # Fails unless every file it announces was written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh
+cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh QorFxBodyKey
 ./scripts/fetch-media.sh build/media
 render=./build/default/tools/qorfx-render/qorfx-render
 
 products=(out/demo.mp4 out/demo-sheet.png out/body-mosh.mp4 out/body-mosh-sheet.png
-    out/body-mosh-keep-face.mp4 out/body-mosh-keep-face-sheet.png)
+    out/body-mosh-keep-face.mp4 out/body-mosh-keep-face-sheet.png out/body-key/f0001.png out/body-key/f0270.png
+    out/body-key-sheet.png out/body-silhouette.mp4 out/body-silhouette-sheet.png)
 mkdir -p out
-rm -f "${products[@]}"
+rm -rf "${products[@]}" out/body-key
+mkdir -p out/body-key
 
 $render -y -o out/demo.mp4 --sheet out/demo-sheet.png
 # A keyframe once the clip's black opening is over, then about six seconds of smear around the people.
@@ -27,6 +30,14 @@ $render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so 
 $render build/media/Megamind.avi --plugin build/default/plugin/QorFxBodyMosh.so --set "Mosh Area=Person" \
     --set "Keyframe Every=1" --set "Mosh=1" --set "Motion Boost=0.7" --press "Keyframe Now@2" -y \
     -o out/body-mosh-keep-face.mp4 --sheet out/body-mosh-keep-face-sheet.png
+# The body key: the people cut out over transparency with a halo (PNG pictures keep the alpha), and
+# as a silhouette whose glow follows a 100 BPM beat.
+bodykey=build/default/plugin/QorFxBodyKey.so
+$render build/media/Megamind.avi --plugin $bodykey --set "Glow=0.8" --set "Glow Size=0.2" -y \
+    -o 'out/body-key/f%04d.png' --sheet out/body-key-sheet.png
+$render build/media/Megamind.avi --plugin $bodykey --set "Output=Silhouette" --set "Glow=1" --set "Glow Size=0.3" \
+    --set "Glow Hue=0.85" --set "Beat Pulse=0.6" --bpm 100 -y -o out/body-silhouette.mp4 \
+    --sheet out/body-silhouette-sheet.png
 
 missing=()
 for product in "${products[@]}"; do
@@ -40,3 +51,5 @@ echo
 echo "Datamosh:  $PWD/out/demo.mp4, contact sheet $PWD/out/demo-sheet.png (input left, output right)"
 echo "Body Mosh: $PWD/out/body-mosh.mp4, contact sheet $PWD/out/body-mosh-sheet.png"
 echo "           $PWD/out/body-mosh-keep-face.mp4, contact sheet $PWD/out/body-mosh-keep-face-sheet.png (the faces stay live)"
+echo "Body Key:  $PWD/out/body-key/f0001.png ... (with alpha), contact sheet $PWD/out/body-key-sheet.png"
+echo "           $PWD/out/body-silhouette.mp4, contact sheet $PWD/out/body-silhouette-sheet.png"
