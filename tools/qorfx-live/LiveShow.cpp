@@ -130,6 +130,7 @@ struct Recording {
     FrameCapture capture;
     Recorder recorder;
     render::Picture picture;
+    double shownAt = 0.0;
 
     // Hands over the reads that have finished; at the end, every read, waiting for room.
     void collect(bool last) {
@@ -137,7 +138,6 @@ struct Recording {
             recorder.offer(std::move(picture), shownAt, last);
         }
     }
-    double shownAt = 0.0;
 };
 
 render::Rational recordingRate(double refresh) {
