@@ -3,6 +3,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ParameterRows.h"
 
 #include <gtest/gtest.h>
 
@@ -24,52 +25,29 @@ TEST_F(BodyMoshParametersTest, TableAsAHostReadsIt) {
     host::PluginInstance instance;
     ASSERT_TRUE(instance.instantiate(module, 64, 36, error)) << error;
 
-    struct Row {
-        const char* name;
-        uint32_t type;
-        float defaultValue;
-        const char* group;
-        const char* display;
-        std::vector<std::string> elements;
-    };
-    const Row rows[] = {
-        {"Mosh", ffgl::kTypeStandard, 0.75f, "Look", "75 %", {}},
-        {"Keyframe Every", ffgl::kTypeStandard, 0.35f, "Look", "3.8 s", {}},
-        {"Beat Keyframe", ffgl::kTypeBoolean, 0.0f, "Look", "0.00", {}},
-        {"Keyframe Now", ffgl::kTypeEvent, 0.0f, "Look", "0.00", {}},
-        {"Block Size", ffgl::kTypeStandard, 0.35f, "Look", "22 px", {}},
-        {"Glitch Blocks", ffgl::kTypeStandard, 0.3f, "Look", "30 %", {}},
-        {"Motion Boost", ffgl::kTypeStandard, 0.4f, "Look", "1.8x", {}},
-        {"Scanlines", ffgl::kTypeStandard, 0.35f, "Look", "35 %", {}},
-        {"Mosh Area", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Background", "Person", "All"}},
-        {"Keep Face", ffgl::kTypeBoolean, 1.0f, "Look", "1.00", {}},
-        {"View", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Effect", "Matte", "Analysis"}},
-        {"Mix", ffgl::kTypeStandard, 1.0f, "Mix", "100 %", {}},
-        {"Person",
-         ffgl::kTypeOption,
-         0.0f,
-         "Person",
-         "0.00",
-         {"Auto", "AI Person", "Input Alpha", "Whole Frame"}},
-        {"Edge Soft", ffgl::kTypeStandard, 0.25f, "Person", "25 %", {}},
-    };
-    const auto& parameters = module.parameters();
-    ASSERT_EQ(parameters.size(), std::size(rows));
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        const Row& row = rows[i];
-        const host::ParameterInfo& p = parameters[i];
-        SCOPED_TRACE("parameter " + std::to_string(i) + " '" + row.name + "'");
-        EXPECT_EQ(p.name, row.name);
-        EXPECT_EQ(p.type, row.type);
-        EXPECT_FLOAT_EQ(p.defaultValue, row.defaultValue);
-        EXPECT_EQ(p.group, row.group);
-        EXPECT_EQ(instance.display(static_cast<uint32_t>(i)), row.display);
-        ASSERT_EQ(p.elements.size(), row.elements.size());
-        for (size_t e = 0; e < p.elements.size(); ++e) {
-            EXPECT_EQ(p.elements[e].name, row.elements[e]);
-            EXPECT_EQ(p.elements[e].value, static_cast<float>(e));
-        }
-    }
+    expectParameterRows(
+        module, instance,
+        {
+            {"Mosh", ffgl::kTypeStandard, 0.75f, "Look", "75 %", {}},
+            {"Keyframe Every", ffgl::kTypeStandard, 0.35f, "Look", "3.8 s", {}},
+            {"Beat Keyframe", ffgl::kTypeBoolean, 0.0f, "Look", "0.00", {}},
+            {"Keyframe Now", ffgl::kTypeEvent, 0.0f, "Look", "0.00", {}},
+            {"Block Size", ffgl::kTypeStandard, 0.35f, "Look", "22 px", {}},
+            {"Glitch Blocks", ffgl::kTypeStandard, 0.3f, "Look", "30 %", {}},
+            {"Motion Boost", ffgl::kTypeStandard, 0.4f, "Look", "1.8x", {}},
+            {"Scanlines", ffgl::kTypeStandard, 0.35f, "Look", "35 %", {}},
+            {"Mosh Area", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Background", "Person", "All"}},
+            {"Keep Face", ffgl::kTypeBoolean, 1.0f, "Look", "1.00", {}},
+            {"View", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Effect", "Matte", "Analysis"}},
+            {"Mix", ffgl::kTypeStandard, 1.0f, "Mix", "100 %", {}},
+            {"Person",
+             ffgl::kTypeOption,
+             0.0f,
+             "Person",
+             "0.00",
+             {"Auto", "AI Person", "Input Alpha", "Whole Frame"}},
+            {"Edge Soft", ffgl::kTypeStandard, 0.25f, "Person", "25 %", {}},
+        });
     instance.deinstantiate();
 }
 
