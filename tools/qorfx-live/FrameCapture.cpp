@@ -1,8 +1,8 @@
 #include "tools/qorfx-live/FrameCapture.h"
 
-#include <GL/glew.h>
+#include "tools/qorfx-live/LiveWindow.h"
 
-#include <algorithm>
+#include <GL/glew.h>
 
 namespace qorfx::live {
 
@@ -62,21 +62,12 @@ bool FrameCapture::take(render::Picture& picture, double& seconds, bool wait) {
     GLint previousPack = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-    const size_t stride = static_cast<size_t>(slot.width) * 4;
-    const auto* pixels = static_cast<const uint8_t*>(glMapBufferRange(
-        GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(stride * slot.height), GL_MAP_READ_BIT));
+    const auto bytes = static_cast<GLsizeiptr>(slot.width) * slot.height * 4;
+    const auto* pixels =
+        static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT));
     const bool mapped = pixels != nullptr;
     if (mapped) {
-        picture.resize(slot.width, slot.height);
-        for (int y = 0; y < slot.height; ++y) {
-            const uint8_t* in = pixels + static_cast<size_t>(slot.height - 1 - y) * stride;
-            uint8_t* out = picture.row(y);
-            std::copy(in, in + stride, out);
-            // A window shows its colour over nothing: what is seen is opaque.
-            for (size_t i = 3; i < stride; i += 4) {
-                out[i] = 255;
-            }
-        }
+        windowPicture(pixels, slot.width, slot.height, picture);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));

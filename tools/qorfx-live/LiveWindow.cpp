@@ -158,10 +158,14 @@ void LiveWindow::readComposed(render::Picture& picture) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    windowPicture(pixels.data(), width, height, picture);
+}
+
+void windowPicture(const uint8_t* pixels, int width, int height, render::Picture& picture) {
     picture.resize(width, height);
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixels.data() + static_cast<size_t>(height - 1 - y) * stride;
+        const uint8_t* in = pixels + static_cast<size_t>(height - 1 - y) * stride;
         uint8_t* out = picture.row(y);
         std::copy(in, in + stride, out);
         // A window shows its colour over nothing: what is seen is opaque.

@@ -29,6 +29,9 @@ struct KeyPress {
     bool shift = false;
 };
 
+// Pixels read from the window (RGBA, bottom row first) as the window shows them: opaque, top row first.
+void windowPicture(const uint8_t* pixels, int width, int height, render::Picture& picture);
+
 class LiveWindow {
   public:
     LiveWindow() = default;
