@@ -577,6 +577,24 @@ TEST(RenderTool, BeatInfoCarriesTheBarPhaseOfClipTime) {
     }
 }
 
+// The contact sheet of `clip` as PNG pictures in `in`, rendered through the copy plug-in.
+void contactSheetOf(const std::string& work, const std::string& in, const std::vector<Rgba>& clip,
+                    Rgba& sheet) {
+    std::string error;
+    ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
+    const std::string path = (fs::path(in) / "sheet.png").string();
+    const ToolRun run =
+        runRender(work, {(fs::path(in) / "f%03d.png").string(), "-o", (fs::path(in) / "out.png").string(),
+                         "--sheet", path, "--fast", "--plugin", QORFX_STUB_COPY});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    VideoShape shape;
+    ASSERT_TRUE(probe(work, path, shape, error)) << error;
+    std::vector<Rgba> pictures;
+    ASSERT_TRUE(readFrames(work, path, shape.width, shape.height, pictures, error)) << error;
+    ASSERT_EQ(pictures.size(), 1u);
+    sheet = std::move(pictures[0]);
+}
+
 // The contact sheet's rows run from the first frame to the last, however many frames there are:
 // the first frame is pure red, the last pure white, the others grey.
 TEST(RenderTool, ContactSheetShowsTheFirstAndLastFrames) {
@@ -598,21 +616,11 @@ TEST(RenderTool, ContactSheetShowsTheFirstAndLastFrames) {
             }
             clip.push_back(std::move(p));
         }
-        std::string error;
-        ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
-        const std::string sheet = (fs::path(in) / "sheet.png").string();
-        const ToolRun run =
-            runRender(work, {(fs::path(in) / "f%03d.png").string(), "-o", (fs::path(in) / "out.png").string(),
-                             "--sheet", sheet, "--fast", "--plugin", QORFX_STUB_COPY});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        VideoShape shape;
-        ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
-        std::vector<Rgba> pictures;
-        ASSERT_TRUE(readFrames(work, sheet, shape.width, shape.height, pictures, error)) << error;
-        ASSERT_EQ(pictures.size(), 1u);
+        Rgba sheet;
+        ASSERT_NO_FATAL_FAILURE(contactSheetOf(work, in, clip, sheet));
         bool red = false, white = false;
-        for (size_t i = 0; i < pictures[0].pixels.size(); i += 4) {
-            const uint8_t* p = pictures[0].pixels.data() + i;
+        for (size_t i = 0; i < sheet.pixels.size(); i += 4) {
+            const uint8_t* p = sheet.pixels.data() + i;
             red = red || (p[0] == 255 && p[1] == 0 && p[2] == 0);
             white = white || (p[0] == 255 && p[1] == 255 && p[2] == 255);
         }
@@ -639,21 +647,11 @@ TEST(RenderTool, ContactSheetShowsTransparencyOverACheckerboard) {
         }
         clip.push_back(std::move(p));
     }
-    std::string error;
-    ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
-    const std::string sheet = (fs::path(in) / "sheet.png").string();
-    const ToolRun run =
-        runRender(work, {(fs::path(in) / "f%03d.png").string(), "-o", (fs::path(in) / "out.png").string(),
-                         "--sheet", sheet, "--fast", "--plugin", QORFX_STUB_COPY});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    VideoShape shape;
-    ASSERT_TRUE(probe(work, sheet, shape, error)) << error;
-    std::vector<Rgba> pictures;
-    ASSERT_TRUE(readFrames(work, sheet, shape.width, shape.height, pictures, error)) << error;
-    ASSERT_EQ(pictures.size(), 1u);
+    Rgba sheet;
+    ASSERT_NO_FATAL_FAILURE(contactSheetOf(work, in, clip, sheet));
     int black = 0, darkSquares = 0, lightSquares = 0, red = 0;
-    for (size_t i = 0; i < pictures[0].pixels.size(); i += 4) {
-        const uint8_t* p = pictures[0].pixels.data() + i;
+    for (size_t i = 0; i < sheet.pixels.size(); i += 4) {
+        const uint8_t* p = sheet.pixels.data() + i;
         const bool grey = p[0] == p[1] && p[1] == p[2];
         black += grey && p[0] == 0 ? 1 : 0;
         darkSquares += grey && p[0] == 100 ? 1 : 0;
