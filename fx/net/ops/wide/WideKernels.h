@@ -19,6 +19,19 @@ QORFX_ALWAYS_INLINE void conv1x1Block(const WindowArgs& a, int64_t p, int32_t o,
     storeFinished<Vec, P, V, Tail>(acc, a.out + p * cout + o, cout, a, m);
 }
 
+// Pixels [p, end) in blocks of P, then of P/2, P/4, ... down to single pixels: a short block keeps
+// independent accumulators in flight where one pixel at a time would wait on each add.
+template <typename Vec, int P, int V, bool Tail>
+QORFX_ALWAYS_INLINE void conv1x1Pixels(const WindowArgs& a, int64_t p, int64_t end, int32_t o,
+                                       typename Vec::Mask m) {
+    for (; p + P <= end; p += P) {
+        conv1x1Block<Vec, P, V, Tail>(a, p, o, m);
+    }
+    if constexpr (P > 1) {
+        conv1x1Pixels<Vec, P / 2, V, Tail>(a, p, end, o, m);
+    }
+}
+
 // Pixels in tiles whose input stays in the first-level cache while every channel block passes over
 // it; within a tile, each channel block takes as many pixels at once as its registers allow.
 template <typename Vec> void conv1x1(const WindowArgs& a) {
@@ -35,14 +48,8 @@ template <typename Vec> void conv1x1(const WindowArgs& a) {
                                                 [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
                                                     constexpr int V = decltype(v)::value;
                                                     constexpr bool Tail = decltype(tail)::value;
-                                                    constexpr int P = Vec::pixelsFor(V);
-                                                    int64_t p = t0;
-                                                    for (; p + P <= t1; p += P) {
-                                                        conv1x1Block<Vec, P, V, Tail>(a, p, o, m);
-                                                    }
-                                                    for (; p < t1; ++p) {
-                                                        conv1x1Block<Vec, 1, V, Tail>(a, p, o, m);
-                                                    }
+                                                    conv1x1Pixels<Vec, Vec::pixelsFor(V), V, Tail>(a, t0, t1, o,
+                                                                                                   m);
                                                 });
     }
 }
