@@ -128,6 +128,7 @@ TEST_P(KernelsVector, DepthwiseConvMatchesScalar) {
         {20, 21, 9, 10, 11, 9, 5, 2, true, 0},  {9, 14, 56, 9, 14, 56, 5, 1, true, 1},
         {12, 11, 40, 6, 6, 40, 3, 2, true, 2},  {7, 9, 17, 7, 9, 17, 3, 1, true, 0},
         {6, 10, 72, 6, 10, 72, 5, 1, true, 0},  {5, 6, 100, 2, 2, 100, 3, 2, false, 1},
+        {9, 40, 24, 9, 40, 24, 3, 1, true, 2},  {21, 45, 20, 11, 23, 20, 5, 2, true, 1},
     };
     uint32_t seed = 300;
     for (const WindowCase& c : cases) {

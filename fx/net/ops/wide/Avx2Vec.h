@@ -14,6 +14,9 @@ struct Avx2Vec {
     // accumulators, the weight vectors and the broadcast input fill at most the 16 registers.
     static constexpr int kMaxVectors = 2;
     static constexpr int pixelsFor(int vectors) { return vectors == 1 ? 12 : 6; }
+    // No sliding depthwise blocks: beside a kernel row, the 16 registers hold too few accumulators
+    // to cover the add latency, and the general blocks measured faster.
+    static constexpr int kSlidingPixels = 0;
 
     // The first n lanes, 1 <= n <= 8.
     static Mask maskOf(int n) {

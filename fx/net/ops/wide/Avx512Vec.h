@@ -16,6 +16,9 @@ struct Avx512Vec {
     static constexpr int pixelsFor(int vectors) {
         return vectors == 1 ? 16 : vectors == 2 ? 12 : vectors == 3 ? 8 : 6;
     }
+    // Pixels of a sliding depthwise block: enough accumulators to cover the add latency, which
+    // with a 5-wide kernel row, the input column and a product still fit the registers.
+    static constexpr int kSlidingPixels = 8;
 
     // The first n lanes, 1 <= n <= 16.
     static Mask maskOf(int n) { return static_cast<Mask>((1u << n) - 1u); }

@@ -74,12 +74,13 @@ QORFX_ALWAYS_INLINE void startAtBias(typename Vec::Reg (&acc)[P][V], const float
     }
 }
 
-// Adds weight times input for input channels i ascending, as in the reference. Pixel q's input
-// channels start at in + q·pixelStep; channel i's weights for the block start at w + i·cout.
+// Adds weight times input for terms i ascending, as in the reference: the input channels of a
+// pixel, or of a run of kernel columns. Pixel q's terms start at in + q·pixelStep; term i's
+// weights for the block start at w + i·cout.
 template <typename Vec, int P, int V, bool Tail>
 QORFX_ALWAYS_INLINE void addInputChannels(typename Vec::Reg (&acc)[P][V], const float* in, int64_t pixelStep,
-                                          const float* w, int32_t cin, int32_t cout, typename Vec::Mask m) {
-    for (int32_t i = 0; i < cin; ++i, w += cout) {
+                                          const float* w, int32_t terms, int32_t cout, typename Vec::Mask m) {
+    for (int32_t i = 0; i < terms; ++i, w += cout) {
         typename Vec::Reg wv[V];
         QORFX_UNROLL
         for (int v = 0; v < V; ++v) {

@@ -55,7 +55,9 @@ template <typename Vec> void conv1x1(const WindowArgs& a) {
 }
 
 // Output channels from o of P horizontally adjacent pixels that share the tap range t: bias, then
-// the in-range taps and the input channels in the reference order.
+// the in-range taps and the input channels in the reference order. Within a kernel row the
+// in-range columns' input channels lie back to back in the input, and their weights too, so each
+// row is one run over (column, input channel): few loop starts when the input has few channels.
 template <typename Vec> struct ConvBlock {
     template <int P, int V, bool Tail>
     static QORFX_ALWAYS_INLINE void run(const WindowArgs& a, const TapRange& t, float* out, int32_t o,
@@ -63,14 +65,13 @@ template <typename Vec> struct ConvBlock {
         const int32_t cin = a.inShape.c;
         const int32_t cout = a.outShape.c;
         const int64_t pixelStep = int64_t{a.strideX} * cin;
+        const int32_t rowTerms = (t.s1 - t.s0) * cin;
         typename Vec::Reg acc[P][V];
         startAtBias<Vec, P, V, Tail>(acc, a.bias + o, m);
         for (int32_t r = t.r0; r < t.r1; ++r) {
-            for (int32_t s = t.s0; s < t.s1; ++s) {
-                const float* in = a.in + (int64_t{t.iy0 + r} * a.inShape.w + (t.ix0 + s)) * cin;
-                const float* w = a.weights + (int64_t{r} * a.kernelW + s) * cin * cout + o;
-                addInputChannels<Vec, P, V, Tail>(acc, in, pixelStep, w, cin, cout, m);
-            }
+            const float* in = a.in + (int64_t{t.iy0 + r} * a.inShape.w + (t.ix0 + t.s0)) * cin;
+            const float* w = a.weights + (int64_t{r} * a.kernelW + t.s0) * cin * cout + o;
+            addInputChannels<Vec, P, V, Tail>(acc, in, pixelStep, w, rowTerms, cout, m);
         }
         storeFinished<Vec, P, V, Tail>(acc, out + o, cout, a, m);
     }
@@ -108,12 +109,100 @@ template <typename Vec> struct DepthwiseBlock {
     }
 };
 
+// One channel vector from k of P horizontally adjacent pixels whose windows lie inside the input
+// along x, for a kernel KW wide at stride S: each input column of a kernel row is loaded once and
+// added to every pixel whose window holds it, so a pixel still takes its taps in the reference
+// order (rows outer, columns ascending).
+template <typename Vec, int KW, int S, int P, bool Tail>
+QORFX_ALWAYS_INLINE void slidingDepthwise(const WindowArgs& a, const TapRange& t, float* out, int32_t k,
+                                          typename Vec::Mask m) {
+    using Reg = typename Vec::Reg;
+    const int32_t c = a.outShape.c;
+    Reg acc[P][1];
+    startAtBias<Vec, P, 1, Tail>(acc, a.bias + k, m);
+    for (int32_t r = t.r0; r < t.r1; ++r) {
+        const float* in = a.in + (int64_t{t.iy0 + r} * a.inShape.w + t.ix0) * c + k;
+        const float* w = a.weights + int64_t{r} * KW * c + k;
+        Reg wv[KW];
+        QORFX_UNROLL
+        for (int s = 0; s < KW; ++s) {
+            wv[s] = loadLast<Vec, Tail>(w + int64_t{s} * c, m);
+        }
+        QORFX_UNROLL
+        for (int j = 0; j < (P - 1) * S + KW; ++j) {
+            const Reg x = loadLast<Vec, Tail>(in + int64_t{j} * c, m);
+            QORFX_UNROLL
+            for (int q = 0; q < P; ++q) {
+                const int s = j - q * S;
+                if (s >= 0 && s < KW) {
+                    acc[q][0] = Vec::add(acc[q][0], Vec::mul(x, wv[s]));
+                }
+            }
+        }
+    }
+    storeFinished<Vec, P, 1, Tail>(acc, out + k, c, a, m);
+}
+
+// A depthwise convolution with kernel width KW and stride S along x: pixels whose windows lie
+// inside the input along x in sliding blocks as wide as the registers allow, then 4; those near the borders one at a time.
+template <typename Vec, int KW, int S> void slidingDepthwiseConv(const WindowArgs& a) {
+    const TensorShape& os = a.outShape;
+    const auto inside = [&](int32_t oy, int32_t ox, int32_t pixels) {
+        return ox + pixels <= os.w && tapRange(a, oy, ox).s0 == 0 && tapRange(a, oy, ox + pixels - 1).s1 == KW;
+    };
+    const auto block = [&](auto pixels, int32_t oy, int32_t ox) {
+        constexpr int P = decltype(pixels)::value;
+        const TapRange t = tapRange(a, oy, ox);
+        float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
+        forChannelBlocks<Vec, 1>(os.c, [&](auto, auto tail, int32_t k, typename Vec::Mask m) {
+            if constexpr (P == 1) {
+                DepthwiseBlock<Vec>::template run<1, 1, decltype(tail)::value>(a, t, out, k, m);
+            } else {
+                slidingDepthwise<Vec, KW, S, P, decltype(tail)::value>(a, t, out, k, m);
+            }
+        });
+    };
+    constexpr int kWide = Vec::kSlidingPixels;
+    for (int32_t oy = 0; oy < os.h; ++oy) {
+        int32_t ox = 0;
+        while (ox < os.w) {
+            if (inside(oy, ox, kWide)) {
+                block(Count<kWide>{}, oy, ox);
+                ox += kWide;
+            } else if (inside(oy, ox, 4)) {
+                block(Count<4>{}, oy, ox);
+                ox += 4;
+            } else {
+                block(Count<1>{}, oy, ox);
+                ox += 1;
+            }
+        }
+    }
+}
+
 template <typename Vec> void conv(const WindowArgs& a) {
     windowBlocks<Vec, ConvBlock<Vec>>(a);
 }
 
+// The kernels of the embedded models slide where the vector type has the registers for it; any
+// other shape takes the general blocks.
 template <typename Vec> void depthwiseConv(const WindowArgs& a) {
-    windowBlocks<Vec, DepthwiseBlock<Vec>>(a);
+    assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
+    const int32_t kw = a.kernelW;
+    const int32_t sx = a.strideX;
+    if constexpr (Vec::kSlidingPixels == 0) {
+        windowBlocks<Vec, DepthwiseBlock<Vec>>(a);
+    } else if (kw == 3 && sx == 1) {
+        slidingDepthwiseConv<Vec, 3, 1>(a);
+    } else if (kw == 3 && sx == 2) {
+        slidingDepthwiseConv<Vec, 3, 2>(a);
+    } else if (kw == 5 && sx == 1) {
+        slidingDepthwiseConv<Vec, 5, 1>(a);
+    } else if (kw == 5 && sx == 2) {
+        slidingDepthwiseConv<Vec, 5, 2>(a);
+    } else {
+        windowBlocks<Vec, DepthwiseBlock<Vec>>(a);
+    }
 }
 
 } // namespace fx::kernels::wide
