@@ -31,16 +31,25 @@ void resizeBilinear_scalar(const ResizeArgs& a) {
     }
 }
 
-// Source index (in * o) div out, clamped; the flags are not consulted.
+// Source index (in * o) div out, clamped; the flags are not consulted. An output row with the same
+// source row as the one before is a copy of it.
 void resizeNearest_scalar(const ResizeArgs& a) {
     const TensorShape& is = a.inShape;
     const TensorShape& os = a.outShape;
     const int32_t c = is.c;
+    const int64_t outRow = int64_t{os.w} * c;
+    int32_t previousSource = -1;
     for (int32_t oy = 0; oy < os.h; ++oy) {
         const int32_t sy = std::min<int32_t>(is.h - 1, static_cast<int32_t>(int64_t{is.h} * oy / os.h));
+        float* row = a.out + oy * outRow;
+        if (sy == previousSource) {
+            std::memcpy(row, row - outRow, sizeof(float) * static_cast<size_t>(outRow));
+            continue;
+        }
+        previousSource = sy;
         for (int32_t ox = 0; ox < os.w; ++ox) {
             const int32_t sx = std::min<int32_t>(is.w - 1, static_cast<int32_t>(int64_t{is.w} * ox / os.w));
-            std::memcpy(a.out + (int64_t{oy} * os.w + ox) * c, a.in + (int64_t{sy} * is.w + sx) * c,
+            std::memcpy(row + int64_t{ox} * c, a.in + (int64_t{sy} * is.w + sx) * c,
                         sizeof(float) * static_cast<size_t>(c));
         }
     }

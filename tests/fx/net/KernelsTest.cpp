@@ -280,6 +280,36 @@ TEST(Kernels, PadPlacesPixelsAndChannels) {
     }
 }
 
+// Same channels in and out: rows land whole, every other value is zero whatever was there.
+TEST(Kernels, PadBordersRowsWithZeros) {
+    struct Case {
+        TensorShape in, out;
+        int32_t top, left;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 2}, {1, 5, 6, 2}, 1, 2},
+        {{1, 3, 3, 5}, {1, 5, 5, 5}, 1, 1},
+        {{1, 2, 2, 1}, {1, 2, 3, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Tensor in(c.in);
+        for (size_t i = 0; i < in.data.size(); ++i) {
+            in.data[i] = static_cast<float>(i) + 1.0f;
+        }
+        Tensor out(c.out, 9.0f);
+        fx::kernels::pad_scalar(in.data.data(), in.shape, out.data.data(), out.shape, c.top, c.left, 0);
+        for (int32_t y = 0; y < c.out.h; ++y) {
+            for (int32_t x = 0; x < c.out.w; ++x) {
+                for (int32_t k = 0; k < c.out.c; ++k) {
+                    const bool inside = y >= c.top && y < c.top + c.in.h && x >= c.left && x < c.left + c.in.w;
+                    const float expected = inside ? in.at(y - c.top, x - c.left, k) : 0.0f;
+                    EXPECT_EQ(out.at(y, x, k), expected) << c.in << " -> " << c.out << " at " << y << "," << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(Kernels, GlobalAveragePool) {
     Tensor in({1, 2, 2, 2});
     in.data = {1, 10, 2, 20, 3, 30, 6, 40};
