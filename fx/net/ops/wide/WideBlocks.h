@@ -148,11 +148,11 @@ QORFX_ALWAYS_INLINE void forChannelBlocks(int32_t c, Body&& body) {
     }
 }
 
-// The output pixels of a window convolution: four at a time where their windows lie fully inside
-// the input along x, so they share one tap range; one at a time near the left and right borders.
+// The output pixels of a window convolution: P at a time where their windows lie fully inside the
+// input along x, so they share one tap range; one at a time near the left and right borders.
 // Block::run<P, V, Tail>(a, t, out, o, mask) writes channels from o of the P horizontally adjacent
 // output pixels at out, the first of which has tap range t.
-template <typename Vec, typename Block> QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
+template <typename Vec, typename Block, int P = 4> QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
     const TensorShape& os = a.outShape;
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     constexpr int kMaxV = Vec::kMaxVectors > 2 ? 2 : Vec::kMaxVectors;
@@ -161,13 +161,13 @@ template <typename Vec, typename Block> QORFX_ALWAYS_INLINE void windowBlocks(co
         int32_t ox = 0;
         while (ox < os.w) {
             const TapRange t = tapRange(a, oy, ox);
-            const bool fourInside = ox + 4 <= os.w && t.s0 == 0 && tapRange(a, oy, ox + 3).s1 == a.kernelW;
+            const bool inside = ox + P <= os.w && t.s0 == 0 && tapRange(a, oy, ox + P - 1).s1 == a.kernelW;
             float* out = row + int64_t{ox} * os.c;
-            if (fourInside) {
+            if (inside) {
                 forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
-                    Block::template run<4, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
+                    Block::template run<P, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
                 });
-                ox += 4;
+                ox += P;
             } else {
                 forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
                     Block::template run<1, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);

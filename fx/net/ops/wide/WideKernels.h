@@ -180,8 +180,10 @@ template <typename Vec, int KW, int S> void slidingDepthwiseConv(const WindowArg
     }
 }
 
+// Six pixels a block: with two vectors of channels their accumulators, the weights, the input and
+// a product fill the 16 AVX2 registers.
 template <typename Vec> void conv(const WindowArgs& a) {
-    windowBlocks<Vec, ConvBlock<Vec>>(a);
+    windowBlocks<Vec, ConvBlock<Vec>, 6>(a);
 }
 
 // The kernels of the embedded models slide where the vector type has the registers for it; any
