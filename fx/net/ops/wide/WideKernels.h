@@ -193,7 +193,8 @@ template <typename Vec> void depthwiseConv(const WindowArgs& a) {
     const int32_t kw = a.kernelW;
     const int32_t sx = a.strideX;
     if constexpr (Vec::kSlidingPixels == 0) {
-        windowBlocks<Vec, DepthwiseBlock<Vec>>(a);
+        // Six pixels: twelve chains of adds cover the add latency.
+        windowBlocks<Vec, DepthwiseBlock<Vec>, 6>(a);
     } else if (kw == 3 && sx == 1) {
         slidingDepthwiseConv<Vec, 3, 1>(a);
     } else if (kw == 3 && sx == 2) {
