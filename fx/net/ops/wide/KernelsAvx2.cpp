@@ -26,6 +26,7 @@
 #endif
 
 #include "fx/net/ops/wide/Avx2Vec.h"
+#include "fx/net/ops/wide/OneChannelConv1x1.h"
 #include "fx/net/ops/wide/WideKernels.h"
 #include "fx/net/ops/wide/WideResize.h"
 
@@ -36,7 +37,11 @@ void conv_avx2(const WindowArgs& a) {
 }
 
 void conv1x1_avx2(const WindowArgs& a) {
-    wide::conv1x1<wide::Avx2Vec>(a);
+    if (a.outShape.c == 1 && a.inShape.c % 8 == 0) {
+        wide::conv1x1ToOneChannel<wide::Avx2Vec>(a);
+    } else {
+        wide::conv1x1<wide::Avx2Vec>(a);
+    }
 }
 
 void depthwiseConv_avx2(const WindowArgs& a) {
