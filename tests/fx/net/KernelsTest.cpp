@@ -301,9 +301,11 @@ TEST(Kernels, PadBordersRowsWithZeros) {
         for (int32_t y = 0; y < c.out.h; ++y) {
             for (int32_t x = 0; x < c.out.w; ++x) {
                 for (int32_t k = 0; k < c.out.c; ++k) {
-                    const bool inside = y >= c.top && y < c.top + c.in.h && x >= c.left && x < c.left + c.in.w;
+                    const bool inside =
+                        y >= c.top && y < c.top + c.in.h && x >= c.left && x < c.left + c.in.w;
                     const float expected = inside ? in.at(y - c.top, x - c.left, k) : 0.0f;
-                    EXPECT_EQ(out.at(y, x, k), expected) << c.in << " -> " << c.out << " at " << y << "," << x;
+                    EXPECT_EQ(out.at(y, x, k), expected)
+                        << c.in << " -> " << c.out << " at " << y << "," << x;
                 }
             }
         }

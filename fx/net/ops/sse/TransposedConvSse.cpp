@@ -19,7 +19,8 @@ struct TapOffsets {
 // output channel, added to the outputs pixel by pixel. The P chains of adds run side by side, and
 // each output value still takes its terms in the reference order: input pixels ascending.
 template <int P>
-void addTapDots(const WindowArgs& a, const __m128* tapWeights, const TapOffsets& taps, int32_t iy, int32_t ix) {
+void addTapDots(const WindowArgs& a, const __m128* tapWeights, const TapOffsets& taps, int32_t iy,
+                int32_t ix) {
     const TensorShape& is = a.inShape;
     const TensorShape& os = a.outShape;
     const float* in = a.in + (int64_t{iy} * is.w + ix) * is.c;

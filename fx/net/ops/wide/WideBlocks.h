@@ -152,7 +152,8 @@ QORFX_ALWAYS_INLINE void forChannelBlocks(int32_t c, Body&& body) {
 // input along x, so they share one tap range; one at a time near the left and right borders.
 // Block::run<P, V, Tail>(a, t, out, o, mask) writes channels from o of the P horizontally adjacent
 // output pixels at out, the first of which has tap range t.
-template <typename Vec, typename Block, int P = 4> QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
+template <typename Vec, typename Block, int P = 4>
+QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
     const TensorShape& os = a.outShape;
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     constexpr int kMaxV = Vec::kMaxVectors > 2 ? 2 : Vec::kMaxVectors;

@@ -44,13 +44,12 @@ template <typename Vec> void conv1x1(const WindowArgs& a) {
     const int64_t tile = std::max<int64_t>(kTileStep, kTileFloats / cin / kTileStep * kTileStep);
     for (int64_t t0 = 0; t0 < total; t0 += tile) {
         const int64_t t1 = std::min(total, t0 + tile);
-        forChannelBlocks<Vec, Vec::kMaxVectors>(cout,
-                                                [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
-                                                    constexpr int V = decltype(v)::value;
-                                                    constexpr bool Tail = decltype(tail)::value;
-                                                    conv1x1Pixels<Vec, Vec::pixelsFor(V), V, Tail>(a, t0, t1, o,
-                                                                                                   m);
-                                                });
+        forChannelBlocks<Vec, Vec::kMaxVectors>(
+            cout, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
+                constexpr int V = decltype(v)::value;
+                constexpr bool Tail = decltype(tail)::value;
+                conv1x1Pixels<Vec, Vec::pixelsFor(V), V, Tail>(a, t0, t1, o, m);
+            });
     }
 }
 
@@ -144,11 +143,13 @@ QORFX_ALWAYS_INLINE void slidingDepthwise(const WindowArgs& a, const TapRange& t
 }
 
 // A depthwise convolution with kernel width KW and stride S along x: pixels whose windows lie
-// inside the input along x in sliding blocks as wide as the registers allow, then 4; those near the borders one at a time.
+// inside the input along x in sliding blocks as wide as the registers allow, then of 4; those near
+// the borders one at a time.
 template <typename Vec, int KW, int S> void slidingDepthwiseConv(const WindowArgs& a) {
     const TensorShape& os = a.outShape;
     const auto inside = [&](int32_t oy, int32_t ox, int32_t pixels) {
-        return ox + pixels <= os.w && tapRange(a, oy, ox).s0 == 0 && tapRange(a, oy, ox + pixels - 1).s1 == KW;
+        return ox + pixels <= os.w && tapRange(a, oy, ox).s0 == 0 &&
+               tapRange(a, oy, ox + pixels - 1).s1 == KW;
     };
     const auto block = [&](auto pixels, int32_t oy, int32_t ox) {
         constexpr int P = decltype(pixels)::value;
