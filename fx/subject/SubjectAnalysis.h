@@ -10,6 +10,7 @@
 #include "fx/subject/SubjectMeasure.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fx {
@@ -41,9 +42,11 @@ class SubjectAnalysis {
     void makeMaskBytes(const AnalysisFrame& frame);
 
   private:
-    Net squareNet;
-    Net wideNet;
-    Net faceNet;
+    // The networks run one after another on the worker's thread, so they share one scratch.
+    std::shared_ptr<NetScratch> netScratch = std::make_shared<NetScratch>();
+    Net squareNet{netScratch};
+    Net wideNet{netScratch};
+    Net faceNet{netScratch};
     FaceAnchors anchors;
     const float* input = nullptr; // the segmentation network's input of this frame
     int32_t transparentPixels = 0;
