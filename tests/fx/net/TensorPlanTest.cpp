@@ -82,7 +82,7 @@ bool handedOver(const Planned& p, size_t a, size_t b) {
     return true;
 }
 
-std::string overlapInPlace(const Planned& p) {
+std::string overlapInFloats(const Planned& p) {
     const auto& t = p.plan.tensors;
     for (size_t a = 0; a < t.size(); ++a) {
         if (t[a].count == 0) {
@@ -224,7 +224,7 @@ TEST(TensorPlan, EmbeddedModelsShareFloatsSafely) {
                                                               {"depth", &fx::DepthModel}};
     for (const auto& [name, model] : models) {
         const Planned p = planOf(*model);
-        EXPECT_EQ(overlapInPlace(p), "") << name;
+        EXPECT_EQ(overlapInFloats(p), "") << name;
         EXPECT_EQ(readFault(p), "") << name;
         EXPECT_LT(p.plan.pinnedCount + p.plan.scratchCount, allTensors(p) / 2)
             << name << ": the plan reuses little";
@@ -340,7 +340,7 @@ TEST(TensorPlan, GraphsShareFloatsSafely) {
                              c.secondOutput,
                              c.secondOutput < 0 ? 1 : 2};
         const Planned p = planOf(model);
-        EXPECT_EQ(overlapInPlace(p), "") << c.name;
+        EXPECT_EQ(overlapInFloats(p), "") << c.name;
         EXPECT_EQ(readFault(p), "") << c.name;
     }
 }
