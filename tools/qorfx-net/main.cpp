@@ -37,7 +37,8 @@ const Option options[] = {
     {"--out", "OUT.f32", "output tensor as raw float32 (face: 896x16 regressors, then 896 scores)"},
     {"--picture", "OUT.png", "with --image: the mask over the photo, the best face box, or the depth map"},
     {"--time", "N", "run N times and print the median milliseconds per run"},
-    {"--memory", nullptr, "print the tensors' planned floats (pinned and scratch) beside the sum of all tensors, and stop"},
+    {"--memory", nullptr,
+     "print the tensors' planned floats (pinned and scratch) beside the sum of all tensors, and stop"},
     {"--help", nullptr, "this text"},
 };
 

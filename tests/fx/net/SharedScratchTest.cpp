@@ -50,7 +50,8 @@ Held alone(const NetModel& m, uint32_t seed) {
 
 bool same(const Held& a, const Held& b) {
     using qorfx::test::sameBits;
-    return sameBits(a.input, b.input) && sameBits(a.output, b.output) && sameBits(a.secondOutput, b.secondOutput);
+    return sameBits(a.input, b.input) && sameBits(a.output, b.output) &&
+           sameBits(a.secondOutput, b.secondOutput);
 }
 
 struct PairCase {
