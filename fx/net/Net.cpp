@@ -7,7 +7,10 @@
 
 namespace fx {
 
-Net::Net() : kernelsInUse(&kernels::kernelSet(chosenNetIsa())) {}
+Net::Net() : Net(std::make_shared<NetScratch>()) {}
+
+Net::Net(std::shared_ptr<NetScratch> scratch)
+    : kernelsInUse(&kernels::kernelSet(chosenNetIsa())), scratch(std::move(scratch)) {}
 
 bool Net::useIsa(NetIsa isa) {
     if (!cpuRuns(isa)) {
@@ -18,11 +21,11 @@ bool Net::useIsa(NetIsa isa) {
 }
 
 bool Net::load(const NetModel& model) {
-    // Released first, so the old model's weights and arena are not held beside the new ones.
+    // Released first, so the old model's weights and tensors are not held beside the new ones.
     layers.clear();
     layers.shrink_to_fit();
     weights.reset();
-    arena = {};
+    pinned = {};
     shapes.assign(model.tensors, model.tensors + model.tensorCount);
     // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
     for (const TensorShape& s : shapes) {
@@ -42,15 +45,35 @@ bool Net::load(const NetModel& model) {
     const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
     planFolds(layers, shapes, kept);
     plan = planTensors(layers, shapes, kept);
-    arena = std::vector<float>(static_cast<size_t>(plan.arenaCount), 0.0f);
-    data.resize(shapes.size());
+    try {
+        pinned = std::vector<float>(static_cast<size_t>(plan.pinnedCount), 0.0f);
+        scratch->reserve(plan.scratchCount);
+    } catch (...) {
+        layers.clear();
+        throw;
+    }
+    data.assign(shapes.size(), nullptr);
     for (size_t t = 0; t < shapes.size(); ++t) {
-        data[t] = arena.data() + plan.tensors[t].offset;
+        if (plan.tensors[t].pinned) {
+            data[t] = pinned.data() + plan.tensors[t].offset;
+        }
     }
     return true;
 }
 
 void Net::run() {
+    // The scratch may have moved since load, when another Net sharing it grew it.
+    float* const base = scratch->lend(plan.scratchCount);
+    for (size_t t = 0; t < data.size(); ++t) {
+        if (!plan.tensors[t].pinned) {
+            data[t] = base + plan.tensors[t].offset;
+        }
+    }
+    runLayers();
+    scratch->takeBack();
+}
+
+void Net::runLayers() {
     const bool folds = kernelsInUse->foldsLayers;
     for (size_t i = 0; i < layers.size(); ++i) {
         runLayer(layers[i], folds);

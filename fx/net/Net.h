@@ -5,6 +5,7 @@
 #include "fx/net/ModelWeights.h"
 #include "fx/net/NetIsa.h"
 #include "fx/net/NetModel.h"
+#include "fx/net/NetScratch.h"
 #include "fx/net/TensorPlan.h"
 #include "fx/net/TensorShape.h"
 
@@ -28,14 +29,17 @@ struct NetLayer {
     LayerFold fold;
 };
 
-// Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives in one arena
-// (TensorPlan) and allocates it once; run() executes the layers in order and allocates nothing.
-// The weights are shared with every other Net running the same model; the arena is this Net's
-// own. Trusts the model: no validation.
+// Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives (TensorPlan)
+// and allocates its floats once; run() executes the layers in order and allocates nothing. The
+// weights are shared with every other Net running the same model; the pinned tensors are this
+// Net's own, and the scratch is its own or shared with Nets run on the same thread. Trusts the
+// model: no validation.
 class Net {
   public:
-    // Runs the kernels of chosenNetIsa().
+    // Runs the kernels of chosenNetIsa(), with a scratch of its own.
     Net();
+    // With a scratch that other Nets on this thread may share.
+    explicit Net(std::shared_ptr<NetScratch> scratch);
 
     // Runs the kernels of isa from now on; false, changing nothing, when the CPU lacks it. Every
     // instruction set gives the same results; tests and benchmarks compare them.
@@ -46,8 +50,8 @@ class Net {
     void run();
     bool isLoaded() const { return !layers.empty(); }
 
-    // The input and outputs keep their own floats: the caller's writes and the outputs stay until
-    // the next run or load.
+    // The input and outputs are pinned: the caller's writes and the outputs stay until the next
+    // run or load, whatever other Nets sharing the scratch run meanwhile.
     float* inputData() { return data[static_cast<size_t>(inputIndex)]; }
     const float* outputData() const { return data[static_cast<size_t>(outputIndex)]; }
     const float* secondOutputData() const { return data[static_cast<size_t>(secondOutputIndex)]; }
@@ -55,6 +59,7 @@ class Net {
     const TensorPlan& tensorPlan() const { return plan; }
 
   private:
+    void runLayers();
     void runLayer(const NetLayer& layer, bool folds);
 
     const kernels::KernelSet* kernelsInUse;
@@ -62,8 +67,9 @@ class Net {
     std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
     TensorPlan plan;
-    std::vector<float> arena;
-    std::vector<float*> data; // per tensor, into the arena
+    std::vector<float> pinned;
+    std::shared_ptr<NetScratch> scratch;
+    std::vector<float*> data; // per tensor; those in the scratch set at each run
     int32_t inputIndex = 0;
     int32_t outputIndex = 0;
     int32_t secondOutputIndex = 0;

@@ -193,15 +193,17 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
         PlannedTensor& p = plan.tensors[t];
         if (pinned[t] || mustPin(a) || mustPin(b)) {
             pinned[t] = true;
+            p.pinned = true;
             p.recorded = wholeRun;
             p.folded = wholeRun;
+            p.count = shapes[t].count();
+            p.offset = plan.pinnedCount;
+            plan.pinnedCount += reserved(p.count);
         } else if (a.last >= 0 || b.last >= 0) {
             p.recorded = lifetimeOf(a);
             p.folded = lifetimeOf(b);
-        } else {
-            continue;
+            p.count = shapes[t].count();
         }
-        p.count = shapes[t].count();
     }
 
     Groups groups{plan.tensors, {}, {}};
@@ -223,7 +225,7 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
     };
     std::vector<Block> blocks;
     for (size_t t = 0; t < shapes.size(); ++t) {
-        if (groups.root[t] != t || plan.tensors[t].count == 0) {
+        if (groups.root[t] != t || plan.tensors[t].count == 0 || plan.tensors[t].pinned) {
             continue;
         }
         Block b{t, plan.tensors[t].count, {}, {}, 0};
@@ -260,7 +262,7 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
             offset = std::max(offset, q->offset + reserved(q->count));
         }
         b.offset = offset;
-        plan.arenaCount = std::max(plan.arenaCount, offset + reserved(b.count));
+        plan.scratchCount = std::max(plan.scratchCount, offset + reserved(b.count));
         for (size_t m : groups.members[b.root]) {
             plan.tensors[m].offset = offset;
         }

@@ -17,12 +17,13 @@ struct Lifetime {
     bool overlaps(const Lifetime& o) const { return first <= o.last && o.first <= last; }
 };
 
-// Where one tensor lives in a Net's arena, in floats, and when it must keep its contents with the
-// layers run as recorded and with their folds (see LayerFold). count is 0 for a tensor that no
-// layer touches.
+// Where one tensor lives, in floats: a pinned one in the Net's own floats, any other in the
+// scratch, and when it must keep its contents with the layers run as recorded and with their folds
+// (see LayerFold). count is 0 for a tensor that no layer touches.
 struct PlannedTensor {
     int64_t offset = 0;
     int64_t count = 0;
+    bool pinned = false;
     Lifetime recorded;
     Lifetime folded;
 
@@ -31,20 +32,22 @@ struct PlannedTensor {
     }
 };
 
-// One arena for all tensors of a network. Two tensors may share floats when they never live at
-// the same step of one schedule, so the plan suits every kernel path, and a Net may change paths
-// between runs; an element-wise layer's output may also take the exact place of an input that it
-// reads for the last time. Pinned tensors hold their floats for the whole run and between runs: the kept ones
+// Pinned tensors hold their floats for the whole run and between runs, each its own: the kept ones
 // (the input and outputs, which the caller writes and reads), those read before they are written
-// or never written, and those whose writer leaves part of them as it was.
+// or never written, and those whose writer leaves part of them as it was. All others live in a
+// scratch, written before read in every run, so other networks may use it between runs. Two of them
+// may share floats when they never live at the same step of one schedule, so the plan suits every
+// kernel path, and a Net may change paths between runs; an element-wise layer's output may also
+// take the exact place of an input that it reads for the last time.
 struct TensorPlan {
     std::vector<PlannedTensor> tensors;
-    int64_t arenaCount = 0;
+    int64_t pinnedCount = 0;
+    int64_t scratchCount = 0;
 };
 
-// Places every tensor, or chain of tensors taking one another's place, largest first at the lowest
-// offset that nothing living at a common step occupies; offsets are multiples of 16 floats.
-// Deterministic.
+// Places the pinned tensors one after another, and every other tensor, or chain of tensors taking
+// one another's place, largest first at the lowest scratch offset that nothing living at a common
+// step occupies; offsets are multiples of 16 floats. Deterministic.
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
                        const std::vector<int32_t>& keptTensors);
 

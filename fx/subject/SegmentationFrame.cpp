@@ -21,18 +21,19 @@ int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t hei
     return transparent;
 }
 
-float blendWithPreviousMask(std::vector<float>& mask, const std::vector<float>& previous, bool sameSize) {
-    if (!sameSize || previous.size() != mask.size() || mask.empty()) {
+float blendIntoMask(const float* latest, size_t count, std::vector<float>& mask, bool sameSize) {
+    if (!sameSize || mask.size() != count || count == 0) {
+        mask.assign(latest, latest + count);
         return 0.0f;
     }
     double sum = 0.0;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        const float v = mask[i];
-        const float p = previous[i];
+    for (size_t i = 0; i < count; ++i) {
+        const float v = latest[i];
+        const float p = mask[i];
         mask[i] = p + (0.35f + 0.65f * std::fabs(2.0f * v - 1.0f)) * (v - p);
         sum += std::fabs(v - p);
     }
-    return static_cast<float>(sum / static_cast<double>(mask.size()));
+    return static_cast<float>(sum / static_cast<double>(count));
 }
 
 void maskToBytes(const std::vector<float>& mask, int32_t width, int32_t height, std::vector<uint8_t>& bytes) {

@@ -2,6 +2,7 @@
 // render thread's layouts are bottom row first; the network's are top row first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +12,11 @@ namespace fx {
 // bottom row first). Returns how many pixels are transparent (alpha below 128).
 int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input);
 
-// Steadies `mask` against the previous frame's blended mask: confident pixels take the new value
-// almost fully, undecided ones move 35% of the way. Returns the motion (mean absolute change);
-// without a previous mask of the same size the mask is left as it is and the motion is 0.
-float blendWithPreviousMask(std::vector<float>& mask, const std::vector<float>& previous, bool sameSize);
+// Steadies the previous frame's blended `mask` towards this frame's network mask (`count` values):
+// confident pixels take the new value almost fully, undecided ones move 35% of the way. Returns the
+// motion (mean absolute change); without a previous mask of the same size the mask becomes the
+// network's and the motion is 0.
+float blendIntoMask(const float* latest, size_t count, std::vector<float>& mask, bool sameSize);
 
 // Mask (top row first) to bytes, bottom row first, 0..255 rounded half away from zero.
 void maskToBytes(const std::vector<float>& mask, int32_t width, int32_t height, std::vector<uint8_t>& bytes);

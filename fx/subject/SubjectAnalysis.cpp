@@ -36,20 +36,19 @@ void SubjectAnalysis::segment(const AnalysisFrame& frame) {
     Net& net = frame.height == 144
                    ? loadedNet(wideNet, SegmentationWideModel, "the wide segmentation model")
                    : loadedNet(squareNet, SegmentationSquareModel, "the square segmentation model");
-    const size_t n = static_cast<size_t>(frame.width) * frame.height;
     transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());
     input = net.inputData();
     net.run();
-    mask.assign(net.outputData(), net.outputData() + n);
+    output = net.outputData();
 }
 
 float SubjectAnalysis::steadyMask(const AnalysisFrame& frame) {
-    const bool sameSize = previousWidth == frame.width && previousHeight == frame.height;
-    const float motion = blendWithPreviousMask(mask, previousMask, sameSize);
-    // From here on the previous mask and its size describe this frame, even if a later step fails.
-    previousMask = mask;
-    previousWidth = frame.width;
-    previousHeight = frame.height;
+    const bool sameSize = maskWidth == frame.width && maskHeight == frame.height;
+    const size_t n = static_cast<size_t>(frame.width) * frame.height;
+    const float motion = blendIntoMask(output, n, mask, sameSize);
+    // From here on the mask and its size describe this frame, even if a later step fails.
+    maskWidth = frame.width;
+    maskHeight = frame.height;
     return motion;
 }
 

@@ -10,6 +10,7 @@
 #include "fx/subject/SubjectMeasure.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fx {
@@ -41,16 +42,18 @@ class SubjectAnalysis {
     void makeMaskBytes(const AnalysisFrame& frame);
 
   private:
-    Net squareNet;
-    Net wideNet;
-    Net faceNet;
+    // The networks run one after another on the worker's thread, so they share one scratch.
+    std::shared_ptr<NetScratch> netScratch = std::make_shared<NetScratch>();
+    Net squareNet{netScratch};
+    Net wideNet{netScratch};
+    Net faceNet{netScratch};
     FaceAnchors anchors;
-    const float* input = nullptr; // the segmentation network's input of this frame
+    const float* input = nullptr;  // the segmentation network's input of this frame
+    const float* output = nullptr; // and its output
     int32_t transparentPixels = 0;
-    std::vector<float> mask;
-    std::vector<float> previousMask;
-    int32_t previousWidth = 0;
-    int32_t previousHeight = 0;
+    std::vector<float> mask; // steadied, of the latest frame that got that far
+    int32_t maskWidth = 0;
+    int32_t maskHeight = 0;
     MeasureScratch scratch;
     std::vector<uint8_t> bytes;
 };

@@ -29,6 +29,8 @@ void Subject::workerMain() {
     platform::nameCurrentThread("qorfx-subject");
     // Everything the thread builds (networks, previous mask, buffers) ends with it.
     std::unique_ptr<SubjectAnalysis> analysis;
+    // The render thread's buffer, lent for one frame and given back with the result: no frame is
+    // handed over meanwhile, so one buffer serves both threads.
     std::vector<uint8_t> frameBytes;
     for (;;) {
         AnalysisFrame frame;
@@ -79,6 +81,7 @@ void Subject::workerMain() {
         }
 
         std::lock_guard<std::mutex> lock(mutex);
+        pendingPixels.swap(frameBytes);
         workerBusy = false;
     }
 }

@@ -37,7 +37,8 @@ const Option options[] = {
     {"--out", "OUT.f32", "output tensor as raw float32 (face: 896x16 regressors, then 896 scores)"},
     {"--picture", "OUT.png", "with --image: the mask over the photo, the best face box, or the depth map"},
     {"--time", "N", "run N times and print the median milliseconds per run"},
-    {"--memory", nullptr, "print the tensors' planned arena beside the sum of all tensors, and stop"},
+    {"--memory", nullptr,
+     "print the tensors' planned floats (pinned and scratch) beside the sum of all tensors, and stop"},
     {"--help", nullptr, "this text"},
 };
 
@@ -112,10 +113,13 @@ int printMemory(const ModelChoice& choice) {
     for (int32_t t = 0; t < choice.model->tensorCount; ++t) {
         all += choice.model->tensors[t].count();
     }
-    const auto planned = static_cast<long long>(net.tensorPlan().arenaCount * int64_t{sizeof(float)});
-    const auto sum = static_cast<long long>(all * int64_t{sizeof(float)});
-    std::printf("%s: tensor arena %lld bytes planned, %lld bytes for all tensors (%.1f%%)\n", choice.name,
-                planned, sum,
+    const fx::TensorPlan& plan = net.tensorPlan();
+    const auto bytes = [](int64_t floats) { return static_cast<long long>(floats * int64_t{sizeof(float)}); };
+    const long long planned = bytes(plan.pinnedCount + plan.scratchCount);
+    const long long sum = bytes(all);
+    std::printf("%s: tensors %lld bytes planned (%lld pinned, %lld scratch), %lld bytes for all tensors "
+                "(%.1f%%)\n",
+                choice.name, planned, bytes(plan.pinnedCount), bytes(plan.scratchCount), sum,
                 sum > 0 ? 100.0 * static_cast<double>(planned) / static_cast<double>(sum) : 0.0);
     return 0;
 }

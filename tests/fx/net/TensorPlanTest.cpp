@@ -1,7 +1,8 @@
-// The arena plan of every embedded model and of small graphs: tensors that live at the same step
+// The tensor plan of every embedded model and of small graphs: tensors that live at the same step
 // of one schedule never share floats, no layer writes over what it reads (an element-wise layer
 // may write exactly over it), and every read, with the layers run as recorded or folded and over
-// several runs, finds what the tensor's writer left.
+// several runs with another network using the scratch in between, finds what the tensor's writer
+// left.
 #include "fx/net/TensorPlan.h"
 #include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
@@ -22,6 +23,7 @@ namespace field = fx::field;
 namespace op = fx::op;
 
 constexpr int32_t kUnwritten = -1;
+constexpr int32_t kAnotherNetwork = -2;
 
 struct Planned {
     std::vector<TensorShape> shapes;
@@ -80,19 +82,20 @@ bool handedOver(const Planned& p, size_t a, size_t b) {
     return true;
 }
 
-std::string overlapInArena(const Planned& p) {
+std::string overlapInFloats(const Planned& p) {
     const auto& t = p.plan.tensors;
     for (size_t a = 0; a < t.size(); ++a) {
         if (t[a].count == 0) {
             continue;
         }
-        if (t[a].offset < 0 || t[a].offset + t[a].count > p.plan.arenaCount) {
-            return "tensor " + std::to_string(a) + " lies outside the arena";
+        const int64_t end = t[a].pinned ? p.plan.pinnedCount : p.plan.scratchCount;
+        if (t[a].offset < 0 || t[a].offset + t[a].count > end) {
+            return "tensor " + std::to_string(a) + " lies outside its floats";
         }
         for (size_t b = a + 1; b < t.size(); ++b) {
             const bool sameTime = t[b].count > 0 && t[a].livesWith(t[b]);
-            const bool sameFloats =
-                t[a].offset < t[b].offset + t[b].count && t[b].offset < t[a].offset + t[a].count;
+            const bool sameFloats = t[a].pinned == t[b].pinned && t[a].offset < t[b].offset + t[b].count &&
+                                    t[b].offset < t[a].offset + t[a].count;
             const bool inPlace =
                 t[a].offset == t[b].offset && t[a].count == t[b].count && handedOver(p, a, b);
             if (sameTime && sameFloats && !inPlace) {
@@ -103,13 +106,22 @@ std::string overlapInArena(const Planned& p) {
     return {};
 }
 
-// Runs the schedule on an arena of owners: each float records the tensor that last wrote it.
+// Runs the schedule on floats of owners: each float records the tensor that last wrote it. Before
+// each run another network leaves its own values in the scratch.
 struct Simulation {
     const Planned& p;
-    std::vector<int32_t> owner;
+    std::vector<int32_t> pinned;
+    std::vector<int32_t> scratch;
     std::string fault;
 
     const fx::PlannedTensor& at(int32_t t) const { return p.plan.tensors[static_cast<size_t>(t)]; }
+    std::vector<int32_t>::iterator floats(int32_t t) {
+        return (at(t).pinned ? pinned : scratch).begin() + at(t).offset;
+    }
+    bool sameFloats(int32_t a, int64_t acount, int32_t b) const {
+        return at(a).pinned == at(b).pinned && at(a).offset < at(b).offset + at(b).count &&
+               at(b).offset < at(a).offset + acount;
+    }
 
     // Writers leave the floats past what they write as they were, as the kernels do.
     int64_t written(const int32_t* f) const {
@@ -132,25 +144,25 @@ struct Simulation {
                const std::string& where) {
         for (int32_t r : reads) {
             const bool exact = at(t).offset == at(r).offset && count == at(r).count;
-            const bool covers = r != t && at(t).offset < at(r).offset + at(r).count &&
-                                at(r).offset < at(t).offset + count && !(elementWise && exact);
+            const bool covers = r != t && sameFloats(t, count, r) && !(elementWise && exact);
             if (covers && fault.empty()) {
                 fault = where + " writes tensor " + std::to_string(t) + " over tensor " + std::to_string(r);
             }
         }
-        const auto begin = owner.begin() + at(t).offset;
-        std::fill(begin, begin + count, t);
+        std::fill(floats(t), floats(t) + count, t);
     }
     void read(int32_t t, const std::string& where) {
-        const auto begin = owner.begin() + at(t).offset;
+        const auto begin = floats(t);
         const auto stranger =
             std::find_if(begin, begin + at(t).count, [t](int32_t o) { return o != t && o != kUnwritten; });
         if (stranger != begin + at(t).count && fault.empty()) {
-            fault = where + " reads tensor " + std::to_string(t) + " overwritten by tensor " +
-                    std::to_string(*stranger);
+            const std::string by =
+                *stranger == kAnotherNetwork ? "another network" : "tensor " + std::to_string(*stranger);
+            fault = where + " reads tensor " + std::to_string(t) + " overwritten by " + by;
         }
     }
     void run(bool folds, int round) {
+        std::fill(scratch.begin(), scratch.end(), kAnotherNetwork);
         write(p.kept[0], at(p.kept[0]).count, {}, false, "the caller");
         for (size_t i = 0; i < p.layers.size(); ++i) {
             const int32_t* f = p.layers[i].record.fields;
@@ -186,7 +198,10 @@ struct Simulation {
 
 // Runs as recorded, then folded twice, then as recorded: a Net may change kernel paths between runs.
 std::string readFault(const Planned& p) {
-    Simulation s{p, std::vector<int32_t>(static_cast<size_t>(p.plan.arenaCount), kUnwritten), {}};
+    Simulation s{p,
+                 std::vector<int32_t>(static_cast<size_t>(p.plan.pinnedCount), kUnwritten),
+                 std::vector<int32_t>(static_cast<size_t>(p.plan.scratchCount), kUnwritten),
+                 {}};
     int round = 0;
     for (bool folds : {false, true, true, false}) {
         s.run(folds, ++round);
@@ -202,16 +217,17 @@ int64_t allTensors(const Planned& p) {
     return sum;
 }
 
-TEST(TensorPlan, EmbeddedModelsShareTheArenaSafely) {
+TEST(TensorPlan, EmbeddedModelsShareFloatsSafely) {
     const std::pair<const char*, const NetModel*> models[] = {{"square", &fx::SegmentationSquareModel},
                                                               {"wide", &fx::SegmentationWideModel},
                                                               {"face", &fx::FaceModel},
                                                               {"depth", &fx::DepthModel}};
     for (const auto& [name, model] : models) {
         const Planned p = planOf(*model);
-        EXPECT_EQ(overlapInArena(p), "") << name;
+        EXPECT_EQ(overlapInFloats(p), "") << name;
         EXPECT_EQ(readFault(p), "") << name;
-        EXPECT_LT(p.plan.arenaCount, allTensors(p) / 2) << name << ": the plan reuses little";
+        EXPECT_LT(p.plan.pinnedCount + p.plan.scratchCount, allTensors(p) / 2)
+            << name << ": the plan reuses little";
     }
 }
 
@@ -310,7 +326,7 @@ std::vector<GraphCase> graphCases() {
     return cases;
 }
 
-TEST(TensorPlan, GraphsShareTheArenaSafely) {
+TEST(TensorPlan, GraphsShareFloatsSafely) {
     for (const GraphCase& c : graphCases()) {
         const Graph& g = c.graph;
         const NetModel model{g.tensors.data(),
@@ -324,7 +340,7 @@ TEST(TensorPlan, GraphsShareTheArenaSafely) {
                              c.secondOutput,
                              c.secondOutput < 0 ? 1 : 2};
         const Planned p = planOf(model);
-        EXPECT_EQ(overlapInArena(p), "") << c.name;
+        EXPECT_EQ(overlapInFloats(p), "") << c.name;
         EXPECT_EQ(readFault(p), "") << c.name;
     }
 }

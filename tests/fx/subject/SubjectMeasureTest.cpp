@@ -60,9 +60,10 @@ TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsOnly) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<float> mask(4, row.value);
-        const std::vector<float> previous(4, row.previous);
-        EXPECT_FLOAT_EQ(fx::blendWithPreviousMask(mask, previous, row.sameSize), row.motion);
+        const std::vector<float> latest(4, row.value);
+        std::vector<float> mask(row.sameSize ? 4 : 9, row.previous);
+        EXPECT_FLOAT_EQ(fx::blendIntoMask(latest.data(), latest.size(), mask, row.sameSize), row.motion);
+        ASSERT_EQ(mask.size(), latest.size());
         EXPECT_FLOAT_EQ(mask[3], row.blended);
     }
 }
