@@ -1,5 +1,6 @@
 #include "tools/host-tool/ParameterListing.h"
 
+#include "tools/host-tool/Preset.h"
 #include "tools/host-tool/RenderSession.h"
 
 namespace qorfx::render {
@@ -59,7 +60,7 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
     } else {
         std::fprintf(out, "No thumbnail\n");
     }
-    std::fprintf(out, "\n  index  name              type        default  shown\n");
+    std::fprintf(out, "\n  index  name              type        default  value    shown\n");
     bool first = true;
     std::string group;
     for (const auto& p : module.parameters()) {
@@ -68,8 +69,9 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
             std::fprintf(out, "[%s]\n", group.empty() ? "no group" : group.c_str());
             first = false;
         }
-        std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %s\n", p.index, p.name.c_str(), typeName(p.type),
-                     static_cast<double>(p.defaultValue), instance.display(p.index).c_str());
+        std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %-7s  %s\n", p.index, p.name.c_str(), typeName(p.type),
+                     static_cast<double>(p.defaultValue), shortestText(instance.parameter(p.index)).c_str(),
+                     instance.display(p.index).c_str());
         for (const auto& e : p.elements) {
             std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());
         }
@@ -91,7 +93,8 @@ ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters
     // Parameter options are checked as for a render, so a mistyped name shows here too.
     if (!session.load(pluginPath, logLine, failure) || !parameters.resolve(session.module(), failure) ||
         !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
-                       failure)) {
+                       failure) ||
+        !parameters.applyStart(session.instance(), failure)) {
         console.error(failure.message);
         return failure.code;
     }
