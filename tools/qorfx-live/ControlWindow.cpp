@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -70,6 +71,8 @@ bool ControlWindow::open(const LiveWindow& shown, int monitor, render::Failure& 
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    // The keyboard stays with the output window, which had it first.
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
     window = glfwCreateWindow(width, height, "qorfx-live controls", nullptr, output);
     if (window == nullptr) {
         glfwMakeContextCurrent(output);
@@ -130,7 +133,8 @@ bool ControlWindow::closeRequested() const {
 }
 
 bool ControlWindow::due(double now) const {
-    return window != nullptr && (lastDraw < 0 || now - lastDraw >= 1.0 / kRedrawsPerSecond);
+    return window != nullptr &&
+           (lastDraw < 0 || now - lastDraw >= std::max(1.0 / kRedrawsPerSecond, drawSeconds / kTimeShare));
 }
 
 void ControlWindow::place(const std::string& label) {
@@ -142,6 +146,7 @@ void ControlWindow::place(const std::string& label) {
 
 void ControlWindow::draw(double now, LiveControls& controls, const host::HostFramebuffer& picture,
                          const ControlStatus& status, ControlRequests& requests) {
+    const auto started = std::chrono::steady_clock::now();
     lastDraw = now;
     glfwMakeContextCurrent(window);
     ImGui::SetCurrentContext(context);
@@ -156,6 +161,8 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     ImGui::Begin("controls", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    // Tab is the show's key (the next parameter), not a way into the text fields.
+    ImGui::PushAllowKeyboardFocus(false);
     const float sideWidth = std::min(kSideWidth, viewport->Size.x * 0.45f);
     ImGui::BeginChild("parameters", ImVec2(-sideWidth - 8.0f, 0.0f));
     drawParameters(controls);
@@ -168,6 +175,7 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     drawPresets(status, requests);
     drawStatus(status);
     ImGui::EndChild();
+    ImGui::PopAllowKeyboardFocus();
     ImGui::End();
 
     ImGui::Render();
@@ -179,6 +187,7 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
     glfwMakeContextCurrent(output);
+    drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!layoutPath.empty()) {
         writeLayout();
     }

@@ -3,7 +3,8 @@
 // is built from the plug-in's parameter table as a host reads it: a slider per float showing the
 // plug-in's display text, a checkbox per switch, a combo per option, a button per event (held while
 // the mouse is down), in the parameters' groups; beside them tempo, input, presets and status.
-// It redraws at its own modest rate, without vsync, so the output never waits for it.
+// It redraws at its own modest rate, without vsync, and within a small share of the show's time, so
+// the output never waits for it.
 #pragma once
 
 #include "host/HostGl.h"
@@ -53,6 +54,9 @@ struct ControlRequests {
 class ControlWindow {
   public:
     static constexpr double kRedrawsPerSecond = 30.0;
+    // At most this share of the show's time goes to redrawing: on a slow machine it redraws less
+    // often rather than slowing the output.
+    static constexpr double kTimeShare = 0.08;
 
     ControlWindow() = default;
     ControlWindow(const ControlWindow&) = delete;
@@ -99,6 +103,7 @@ class ControlWindow {
     ImGuiContext* context = nullptr;
     std::vector<KeyPress> keys;
     double lastDraw = -1.0;
+    double drawSeconds = 0.0; // what the last redraw took
     double bpmField = 120.0;
     char fileField[512] = "";
     char cameraField[128] = "/dev/video0";

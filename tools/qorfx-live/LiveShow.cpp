@@ -336,6 +336,14 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
     return !requests.input || switchInput(*requests.input, show, failure);
 }
 
+// H's line: the module, the frame rate, the tempo and the preset.
+std::string statusText(const Show& show, double framesPerSecond) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s", show.session.module().identity().name.c_str(),
+                  framesPerSecond, tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
+    return show.shelf.current.empty() ? line : line + ("  preset " + show.shelf.current);
+}
+
 bool showFrames(Show& show, Failure& failure) {
     const LiveOptions& options = show.options;
     render::Console& console = show.console;
@@ -347,6 +355,7 @@ bool showFrames(Show& show, Failure& failure) {
     RecentRate rate;
     render::Frame frame;
     std::vector<Control> controls;
+    std::string status;
     for (;;) {
         const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
         if (const int signal = stopSignal) {
@@ -390,12 +399,8 @@ bool showFrames(Show& show, Failure& failure) {
         }
         show.window.compose(show.session.output());
         if (stage.statusShown) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s  %s",
-                          show.session.module().identity().name.c_str(), rate.rate,
-                          tempoText(stage.tempo.bpm()).c_str(), stage.beatOn ? "on" : "off",
-                          show.shelf.current.empty() ? "" : ("preset " + show.shelf.current).c_str());
-            show.statusLine.draw(show.window, line);
+            status = statusText(show, rate.rate);
+            show.statusLine.draw(show.window, status);
         }
         if (show.recording.on) {
             show.recording.capture.start(show.recording.width, show.recording.height, now);
@@ -421,6 +426,9 @@ bool showFrames(Show& show, Failure& failure) {
         // The host framebuffer still holds the last shown frame: drawn again, it is read before it
         // is presented, where it is defined.
         show.window.compose(show.session.output());
+        if (stage.statusShown) {
+            show.statusLine.draw(show.window, status);
+        }
         render::Picture picture;
         show.window.readComposed(picture);
         if (!writeSnapshot(options.snapshot, picture, failure)) {

@@ -34,7 +34,8 @@ void StatusLine::draw(const LiveWindow& window, const std::string& text) {
         context = ImGui::CreateContext();
         ImGui::SetCurrentContext(context);
         ImGui::GetIO().IniFilename = nullptr;
-        // No callbacks: the line takes no input.
+        // The line takes no input and leaves the pointer alone.
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
         ImGui_ImplGlfw_InitForOpenGL(window.handle(), false);
         ImGui_ImplOpenGL3_Init("#version 410 core");
         ImGui::SetCurrentContext(previous);

@@ -135,6 +135,9 @@ TEST(LiveMonitors, DraggingMixToZeroGivesTheBypassAndAClickOnAPresetSwitchesTheL
                            " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " + std::to_string(mix.x + 20) +
                            " " + y + " sleep 0.2 mousemove --window %1 1 " + y + " sleep 0.3 mouseup 1"));
     ASSERT_TRUE(live.waitForOutput("ui: Mix = 0 [")) << live.out() << live.err();
+    // The show's keys work in the control window too.
+    ASSERT_TRUE(onControls("key b"));
+    ASSERT_TRUE(live.waitForOutput("key: beat off")) << live.out();
     std::system("sleep 0.5");
     quitWithEscape();
     ASSERT_EQ(live.finish(), 0) << live.err();

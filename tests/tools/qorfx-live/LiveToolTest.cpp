@@ -160,6 +160,37 @@ TEST(LiveTool, OscSetsParametersAndIgnoresWhatItCannotRead) {
     expectSnapshotMatches(folder, out, input, {"--set", "Mix=0"}, 96, 64, true);
 }
 
+TEST(LiveTool, AnOscPresetSwitchesTheLookWholeOrNotAtAll) {
+    const std::string folder = freshWorkFolder();
+    const std::string input = makeClip(folder);
+    std::ofstream(in(folder, "bypass.json")) << R"({"module": "QrDm", "parameters": {"Mosh": 0.5, "Mix": 0}})";
+    // Its first value fits; its second does not, so neither is set.
+    std::ofstream(in(folder, "broken.json")) << R"({"module": "QrDm", "parameters": {"Mix": 1, "Mosh": 7}})";
+    LiveProcess live;
+    live.start(folder, {input, "--no-controls", "--osc", "0", "--presets", folder, "--seconds", "40", "--snapshot",
+                        in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
+    const int port = listeningPort(live);
+    ASSERT_GT(port, 0);
+    OscSender osc(port);
+    osc.text("/qorfx/preset", "bypass");
+    ASSERT_TRUE(live.waitForOutput("osc: preset bypass, 2 values")) << live.out() << live.err();
+    osc.text("/qorfx/preset", "broken");
+    osc.text("/qorfx/preset", "missing");
+    osc.number("/qorfx/preset", 1.0f);
+    for (const std::string& said :
+         {"osc: preset '" + in(folder, "broken.json") + "': 'Mosh' = 7 is outside 0 to 1 (nothing changed)",
+          "osc: cannot open preset '" + in(folder, "missing.json") + "'", std::string("/qorfx/preset wants one name")}) {
+        EXPECT_TRUE(live.waitForError(said, 20)) << said << "\n" << live.err();
+    }
+    quitWithEscape();
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    std::ifstream saved(in(folder, "end.json"));
+    const std::string end((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(end.find(R"("Mosh": 0.5,)"), std::string::npos) << end;
+    EXPECT_NE(end.find(R"("Mix": 0.0)"), std::string::npos) << end;
+    expectSnapshotMatches(folder, live.out(), input, {"--set", "Mix=0"}, 96, 64, true);
+}
+
 // The mean of each colour channel.
 std::vector<double> meanColour(const Rgba& picture) {
     std::vector<double> sum(3, 0.0);
