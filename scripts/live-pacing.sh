@@ -2,7 +2,8 @@
 # Frame pacing of qorfx-live: the datamosh over the built-in clip at 1280x720, shown twice for the
 # given time (default a minute each): once undisturbed, once while OSC messages (50 a second) and key
 # presses (2 a second) keep coming, so a render loop that waited on them would show it. Prints the
-# frames shown per second and the longest gap between two frames of each.
+# frames shown per second and the longest gap between two frames of each, and the control window's
+# share of the time.
 # Runs in a private X server (Xvfb) unless DISPLAY is set; usage: scripts/live-pacing.sh [SECONDS]
 # (QORFX_LIVE names another qorfx-live build to measure; extra options for it go in QORFX_LIVE_OPTIONS)
 set -euo pipefail
@@ -46,6 +47,7 @@ show() {
     wait "$live_pid"
     [[ -z $sender ]] || { kill "$sender" 2>/dev/null || true; wait "$sender" 2>/dev/null || true; }
     printf '%-28s %s (%s changes taken)\n' "$1:" "$(grep -E '^shown ' "$out")" "$(grep -cE '^(osc|key): ' "$out" || true)"
+    grep -E '^control window: ' "$out" | sed 's/^/                             /' || true
 }
 
 echo "qorfx-live, datamosh over the built-in clip at 1280x720, ${seconds} s each:"

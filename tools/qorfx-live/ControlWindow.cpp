@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <utility>
 
@@ -133,8 +134,9 @@ bool ControlWindow::closeRequested() const {
 }
 
 bool ControlWindow::due(double now) const {
-    return window != nullptr &&
-           (lastDraw < 0 || now - lastDraw >= std::max(1.0 / kRedrawsPerSecond, drawSeconds / kTimeShare));
+    const double interval =
+        std::clamp(drawSeconds / kTimeShare, 1.0 / kRedrawsPerSecond, 1.0 / kSlowestRedraws);
+    return window != nullptr && (lastDraw < 0 || now - lastDraw >= interval);
 }
 
 void ControlWindow::place(const std::string& label) {
@@ -187,7 +189,10 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
     glfwMakeContextCurrent(output);
-    drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    drawSeconds = redraws == 0 ? 0.0 : redraws == 1 ? took : 0.8 * drawSeconds + 0.2 * took;
+    drawnSeconds += took;
+    ++redraws;
     if (!layoutPath.empty()) {
         writeLayout();
     }
@@ -283,22 +288,28 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
 
 void ControlWindow::drawInput(const ControlStatus& status, ControlRequests& requests) {
     heading("Input");
-    ImGui::TextWrapped("Playing: %s", status.input.c_str());
+    // One line, cut at the window's edge, so that the controls below stay in place.
+    ImGui::Text("Playing: %s", status.input.c_str());
     if (ImGui::Button("Built-in clip")) {
         requests.input = InputChoice{InputChoice::Kind::Clip, {}};
     }
+    place("Built-in clip");
     ImGui::SetNextItemWidth(-60.0f);
     ImGui::InputText("##file", fileField, sizeof fileField);
+    place("file name");
     ImGui::SameLine();
     if (ImGui::Button("File") && fileField[0] != 0) {
         requests.input = InputChoice{InputChoice::Kind::File, fileField};
     }
+    place("File");
     ImGui::SetNextItemWidth(-60.0f);
     ImGui::InputText("##camera", cameraField, sizeof cameraField);
+    place("camera device");
     ImGui::SameLine();
     if (ImGui::Button("Camera") && cameraField[0] != 0) {
         requests.input = InputChoice{InputChoice::Kind::Camera, cameraField};
     }
+    place("Camera");
 }
 
 void ControlWindow::drawPresets(const ControlStatus& status, ControlRequests& requests) {
@@ -326,6 +337,14 @@ void ControlWindow::drawStatus(const ControlStatus& status) {
     for (const std::string& line : status.log) {
         ImGui::TextWrapped("%s", line.c_str());
     }
+}
+
+std::string ControlWindow::summary(double showSeconds) const {
+    char text[96];
+    std::snprintf(text, sizeof text, "control window: %lld redraws, %.1f %% of the show's %.1f s",
+                  static_cast<long long>(redraws), showSeconds > 0 ? 100.0 * drawnSeconds / showSeconds : 0.0,
+                  showSeconds);
+    return text;
 }
 
 void ControlWindow::writeLayout() {

@@ -12,6 +12,7 @@
 #include "tools/qorfx-live/LiveControls.h"
 #include "tools/qorfx-live/LiveWindow.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ class ControlWindow {
   public:
     static constexpr double kRedrawsPerSecond = 30.0;
     // At most this share of the show's time goes to redrawing: on a slow machine it redraws less
-    // often rather than slowing the output.
+    // often rather than slowing the output, but at least kSlowestRedraws a second.
     static constexpr double kTimeShare = 0.08;
+    static constexpr double kSlowestRedraws = 2.0;
 
     ControlWindow() = default;
     ControlWindow(const ControlWindow&) = delete;
@@ -75,6 +77,8 @@ class ControlWindow {
     // Parameter changes go through `controls`.
     void draw(double now, LiveControls& controls, const host::HostFramebuffer& picture,
               const ControlStatus& status, ControlRequests& requests);
+    // "control window: 120 redraws, 5.1 % of the show's 10.0 s"
+    std::string summary(double showSeconds) const;
     // The keys pressed in this window since the last call (not while typing in a field).
     std::vector<KeyPress> takeKeys();
     bool closeRequested() const;
@@ -103,7 +107,9 @@ class ControlWindow {
     ImGuiContext* context = nullptr;
     std::vector<KeyPress> keys;
     double lastDraw = -1.0;
-    double drawSeconds = 0.0; // what the last redraw took
+    double drawSeconds = 0.0; // what a redraw takes, smoothed; the first (compiling shaders) left out
+    double drawnSeconds = 0.0; // all redraws together
+    int64_t redraws = 0;
     double bpmField = 120.0;
     char fileField[512] = "";
     char cameraField[128] = "/dev/video0";

@@ -9,11 +9,12 @@
 #include "tools/qorfx-live/FrameCapture.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/FramePacing.h"
-#include "tools/qorfx-live/InputOpener.h"
 #include "tools/qorfx-live/LiveControls.h"
+#include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveWindow.h"
 #include "tools/qorfx-live/LogTail.h"
 #include "tools/qorfx-live/OscListener.h"
+#include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/StatusLine.h"
 #include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/TapTempo.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace qorfx::live {
@@ -95,70 +95,20 @@ void handleKey(const KeyPress& key, double now, Stage& stage, render::Console& c
     std::fflush(stdout);
 }
 
-// The show's presets: a folder listed in the control window, loaded whole or not at all.
-struct PresetShelf {
-    std::string folder;
-    std::vector<std::string> names;
-    std::string current;
-    double scannedAt = -10.0;
-
-    std::string pathOf(const std::string& name) const {
-        return (std::filesystem::path(folder) / (name + ".json")).string();
-    }
-
-    // The folder's *.json names, sorted; looked at again at most once a second.
-    void scan(double now) {
-        if (now - scannedAt < 1.0) {
-            return;
-        }
-        scannedAt = now;
-        names.clear();
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.path().extension() == ".json") {
-                names.push_back(entry.path().stem().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-    }
-};
-
-void loadNamedPreset(const std::string& name, const char* source, Stage& stage, PresetShelf& shelf,
-                     LogTail& log, render::Console& console) {
-    std::vector<render::PresetSetting> settings;
+void loadPreset(const std::string& name, const char* source, Stage& stage, PresetShelf& shelf, LogTail& log,
+                render::Console& console) {
     Failure failure;
-    if (!render::loadPreset(shelf.pathOf(name), stage.controls.module(), settings, failure)) {
+    if (!shelf.load(name, source, stage.controls, failure)) {
         console.warning(std::string(source) + ": " + failure.message + " (nothing changed)");
         log.add(failure.message);
-        return;
     }
-    stage.controls.applyPreset(settings, name, source);
-    shelf.current = name;
-}
-
-void saveNamedPreset(const std::string& name, PresetShelf& shelf, Stage& stage, LogTail& log,
-                     render::Console& console) {
-    Failure failure;
-    std::error_code error;
-    std::filesystem::create_directories(shelf.folder, error);
-    const std::string path = shelf.pathOf(name);
-    if (!render::savePreset(path, render::currentPreset(stage.controls.module(), stage.controls.instance()),
-                            failure)) {
-        console.warning("ui: " + failure.message);
-        log.add(failure.message);
-        return;
-    }
-    std::printf("ui: saved preset %s\n", inQuotes(path).c_str());
-    std::fflush(stdout);
-    shelf.current = name;
-    shelf.scannedAt = -10.0;
 }
 
 void applyControl(const Control& control, double now, Stage& stage, PresetShelf& shelf, LogTail& log,
                   render::Console& console) {
     switch (control.kind) {
     case Control::Kind::Preset:
-        loadNamedPreset(control.name, "osc", stage, shelf, log, console);
+        loadPreset(control.name, "osc", stage, shelf, log, console);
         break;
     case Control::Kind::Set:
         stage.controls.set(control.index, static_cast<float>(control.value), "osc");
@@ -215,32 +165,6 @@ render::Rational recordingRate(double refresh) {
     return {static_cast<int>(std::lround(refresh * 1000)), 1000};
 }
 
-// What plays, and switching it while the show runs.
-struct Input {
-    std::unique_ptr<FrameFeed> feed;
-    std::string description;
-
-    static std::string describe(const LiveOptions& options) {
-        return !options.camera.empty()  ? "camera " + options.camera
-               : !options.input.empty() ? options.input
-                                        : "the built-in clip";
-    }
-
-    bool open(const LiveOptions& options, Failure& failure) {
-        auto next = std::make_unique<FrameFeed>();
-        FrameFeed::Mode mode = FrameFeed::Mode::Loop;
-        if (!next->open(inputOpener(options, next->stopRequested(), mode), mode, failure)) {
-            return false;
-        }
-        if (feed) {
-            feed->stop();
-        }
-        feed = std::move(next);
-        description = describe(options);
-        return true;
-    }
-};
-
 // Frames per second over the last second, for the control window.
 struct RecentRate {
     double since = 0.0;
@@ -261,7 +185,7 @@ struct RecentRate {
 struct Show {
     const LiveOptions& options;
     render::Console& console;
-    Input& input;
+    LiveInput& input;
     LiveWindow& window;
     ControlWindow& controlWindow;
     StatusLine& statusLine;
@@ -306,9 +230,9 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
     status.beatPhase = beats - std::floor(beats);
     status.input = show.input.description;
     status.log = show.log.latest();
-    status.presets = show.shelf.names;
-    status.presetFolder = show.shelf.folder;
-    status.preset = show.shelf.current;
+    status.presets = show.shelf.names();
+    status.presetFolder = show.shelf.folder();
+    status.preset = show.shelf.current();
     ControlRequests requests;
     show.controlWindow.draw(now, stage.controls, show.session.output(), status, requests);
     if (requests.tap) {
@@ -328,10 +252,18 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
     }
     std::fflush(stdout);
     if (!requests.loadPreset.empty()) {
-        loadNamedPreset(requests.loadPreset, "ui", stage, show.shelf, show.log, show.console);
+        loadPreset(requests.loadPreset, "ui", stage, show.shelf, show.log, show.console);
     }
     if (!requests.savePreset.empty()) {
-        saveNamedPreset(requests.savePreset, show.shelf, stage, show.log, show.console);
+        Failure saveFailure;
+        std::string saved;
+        if (show.shelf.save(requests.savePreset, stage.controls, saved, saveFailure)) {
+            std::printf("ui: saved preset %s\n", inQuotes(saved).c_str());
+            std::fflush(stdout);
+        } else {
+            show.console.warning("ui: " + saveFailure.message);
+            show.log.add(saveFailure.message);
+        }
     }
     return !requests.input || switchInput(*requests.input, show, failure);
 }
@@ -341,7 +273,7 @@ std::string statusText(const Show& show, double framesPerSecond) {
     char line[160];
     std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s", show.session.module().identity().name.c_str(),
                   framesPerSecond, tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
-    return show.shelf.current.empty() ? line : line + ("  preset " + show.shelf.current);
+    return show.shelf.current().empty() ? line : line + ("  preset " + show.shelf.current());
 }
 
 bool showFrames(Show& show, Failure& failure) {
@@ -446,28 +378,10 @@ bool showFrames(Show& show, Failure& failure) {
         std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(), preset.values.size());
     }
     std::printf("%s\n", stats.summary().c_str());
-    return true;
-}
-
-// The output's monitor and the control window's: the control window on the first other monitor.
-bool chooseMonitors(LiveOptions& options, int& controlMonitor, render::Console& console, Failure& failure) {
-    controlMonitor = -1;
-    const int count = monitorCount();
-    if (options.outputMonitor >= count) {
-        return fail(failure, ExitCode::Output,
-                    "--output-monitor " + std::to_string(options.outputMonitor + 1) + ": there " +
-                        (count == 1 ? "is 1 monitor" : "are " + std::to_string(count) + " monitors"));
+    if (show.controlWindow.isOpen()) {
+        const double seconds = std::chrono::duration<double>(ShowClock::now() - start).count();
+        std::printf("%s\n", show.controlWindow.summary(seconds).c_str());
     }
-    if (!options.controls || options.outputMonitor < 0) {
-        return true;
-    }
-    if (count < 2) {
-        console.warning("one monitor: the output stays a window beside the control window (--no-controls "
-                        "gives the whole monitor to the output)");
-        options.outputMonitor = -1;
-        return true;
-    }
-    controlMonitor = options.outputMonitor == 0 ? 1 : 0;
     return true;
 }
 
@@ -500,7 +414,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     } else if (!options.codec.empty()) {
         return fail(failure, ExitCode::Usage, "--codec is the codec of --record: give --record FILE too");
     }
-    Input input;
+    LiveInput input;
     if (!input.open(options, failure)) {
         return false;
     }
@@ -510,7 +424,8 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
 
     int controlMonitor = -1;
     LiveWindow window;
-    if (!startGlfw(failure) || !chooseMonitors(options, controlMonitor, console, failure) ||
+    if (!startGlfw(failure) ||
+        !chooseMonitors(options.controls, options.outputMonitor, controlMonitor, console, failure) ||
         !window.open("qorfx-live", width, height, options.outputMonitor, failure)) {
         return false;
     }
@@ -555,17 +470,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
     }
-    PresetShelf shelf;
-    const std::string& startPreset = options.parameters.preset();
-    shelf.folder = !options.presetFolder.empty() ? options.presetFolder
-                   : !startPreset.empty()        ? std::filesystem::path(startPreset).parent_path().string()
-                                                 : std::string("presets");
-    if (shelf.folder.empty()) {
-        shelf.folder = ".";
-    }
-    if (!startPreset.empty()) {
-        shelf.current = std::filesystem::path(startPreset).stem().string();
-    }
+    PresetShelf shelf(options.presetFolder, options.parameters.preset());
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
     StatusLine statusLine;

@@ -45,6 +45,28 @@ int monitorCount() {
     return count;
 }
 
+bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, render::Console& console,
+                    render::Failure& failure) {
+    controlMonitor = -1;
+    const int count = monitorCount();
+    if (outputMonitor >= count) {
+        return render::fail(failure, render::ExitCode::Output,
+                            "--output-monitor " + std::to_string(outputMonitor + 1) + ": there " +
+                                (count == 1 ? "is 1 monitor" : "are " + std::to_string(count) + " monitors"));
+    }
+    if (!controls || outputMonitor < 0) {
+        return true;
+    }
+    if (count < 2) {
+        console.warning("one monitor: the output stays a window beside the control window (--no-controls "
+                        "gives the whole monitor to the output)");
+        outputMonitor = -1;
+        return true;
+    }
+    controlMonitor = outputMonitor == 0 ? 1 : 0;
+    return true;
+}
+
 void monitorArea(int monitor, int& x, int& y, int& width, int& height) {
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);

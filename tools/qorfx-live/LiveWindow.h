@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/HostGl.h"
+#include "tools/host-tool/Console.h"
 #include "tools/host-tool/Failure.h"
 #include "tools/host-tool/Picture.h"
 
@@ -29,6 +30,11 @@ bool showKey(int glfwKey, int action, int mods, KeyPress& press);
 bool startGlfw(render::Failure& failure);
 // The monitors GLFW sees (after startGlfw); the primary first.
 int monitorCount();
+// The output's monitor (-1: a window) and the control window's: the control window on the first
+// other monitor; with one monitor and controls both are windows (said on `console`). A monitor that
+// is not there is an error.
+bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, render::Console& console,
+                    render::Failure& failure);
 // A monitor's area on the desktop: position and size.
 void monitorArea(int monitor, int& x, int& y, int& width, int& height);
 // The latest GLFW error, for a message.

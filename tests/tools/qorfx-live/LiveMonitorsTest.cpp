@@ -85,8 +85,16 @@ render::Preset readPreset(const std::string& path) {
     return preset;
 }
 
+// A click in the middle of a control of the layout.
+std::string clickOn(const std::map<std::string, Rect>& layout, const std::string& name) {
+    const Rect& r = layout.at(name);
+    return "mousemove --window %1 " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+           " sleep 0.3 click 1 sleep 0.5 ";
+}
+
 TEST(LiveMonitors, TheOutputFillsTheChosenMonitorAndTheControlsOpenOnTheOther) {
     const std::string folder = freshWorkFolder();
+    const std::string clip = makeClip(folder);
     LiveProcess live;
     live.start(folder, {"--output-monitor", "2", "--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
     ASSERT_TRUE(waitForFile(in(folder, "layout.tsv"))) << live.err();
@@ -106,6 +114,17 @@ TEST(LiveMonitors, TheOutputFillsTheChosenMonitorAndTheControlsOpenOnTheOther) {
                            " -frames:v 1 " + in(folder, "control-window.png"))
                               .c_str()),
               0);
+
+    // Another input while playing, of another size, and back to the built-in clip.
+    const auto layout = readLayout(in(folder, "layout.tsv"));
+    // The window redraws at its own pace (slower while the fullscreen output takes the time): the
+    // field takes the keyboard at its next redraw after the click.
+    // (xdotool's type takes the rest of its command line as the text.)
+    ASSERT_TRUE(onControls(clickOn(layout, "file name") + "sleep 1 type --delay 20 '" + clip + "'"));
+    ASSERT_TRUE(onControls("sleep 0.5 " + clickOn(layout, "File")));
+    ASSERT_TRUE(live.waitForOutput("ui: input " + clip)) << live.out() << live.err();
+    ASSERT_TRUE(onControls(clickOn(layout, "Built-in clip")));
+    ASSERT_TRUE(live.waitForOutput("ui: input the built-in clip")) << live.out() << live.err();
     quitWithEscape();
     EXPECT_EQ(live.finish(), 0) << live.err();
 }

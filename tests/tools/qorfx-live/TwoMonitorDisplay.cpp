@@ -50,10 +50,9 @@ class TwoMonitors : public qorfx::test::PrivateDisplay {
         ASSERT_EQ(std::system("xrandr --output DUMMY0 --mode 1280x720 && xrandr --addmode DUMMY1 1024x768 && "
                               "xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0"),
                   0);
-        // The server takes the new layout a moment after xrandr returns.
-        ASSERT_EQ(std::system("for i in $(seq 100); do xrandr --listmonitors | grep -q '^Monitors: 2' && exit 0; "
-                              "sleep 0.05; done; exit 1"),
-                  0);
+        // GLFW reads the server's cached outputs, where the second one counts as connected only after
+        // a full query has probed them again.
+        ASSERT_EQ(std::system("xrandr --query | grep -q '^DUMMY1 connected 1024x768+1280+0'"), 0);
     }
 };
 
