@@ -1,6 +1,6 @@
 // The parameter changes of a render, by host parameter name: a preset and values set once before
-// the first frame (--preset, then --set over it), event presses at clip times (--press, one frame long), and beat information
-// sent with every frame (--bpm, bar phase from clip time at 4 beats a bar).
+// the first frame (--preset, then --set over it), event presses at clip times (--press, one frame long), and
+// beat information sent with every frame (--bpm, bar phase from clip time at 4 beats a bar).
 #pragma once
 
 #include "host/PluginInstance.h"

@@ -69,7 +69,8 @@ bool parsePreset(const std::string& text, const std::string& file, Preset& prese
     }
     const auto module = json.find("module");
     if (module == json.end() || !module->is_string()) {
-        return fail(failure, ExitCode::Usage, said(file) + "\"module\" (the plug-in id, a string) is missing");
+        return fail(failure, ExitCode::Usage,
+                    said(file) + "\"module\" (the plug-in id, a string) is missing");
     }
     const auto name = json.find("name");
     if (name != json.end() && !name->is_string()) {
@@ -101,19 +102,21 @@ bool resolvePreset(const Preset& preset, const std::string& file, const host::Pl
     if (preset.module != identity.id) {
         return fail(failure, ExitCode::Usage,
                     said(file) + "made for module " + inQuotes(preset.module) +
-                        (preset.moduleName.empty() ? std::string() : " (" + preset.moduleName + ")") + ", not " +
-                        inQuotes(identity.id) + " (" + identity.name + ")");
+                        (preset.moduleName.empty() ? std::string() : " (" + preset.moduleName + ")") +
+                        ", not " + inQuotes(identity.id) + " (" + identity.name + ")");
     }
     std::vector<PresetSetting> resolved;
     for (const auto& [name, value] : preset.values) {
         const int index = module.findParameter(name);
         if (index < 0) {
-            return fail(failure, ExitCode::Usage, said(file) + "no parameter " + inQuotes(name) + " in " + identity.name);
+            return fail(failure, ExitCode::Usage,
+                        said(file) + "no parameter " + inQuotes(name) + " in " + identity.name);
         }
         const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(index)];
         if (!heldInPresets(info.type)) {
             return fail(failure, ExitCode::Usage,
-                        said(file) + inQuotes(name) + " is a button, a text or a file, not a value a preset holds");
+                        said(file) + inQuotes(name) +
+                            " is a button, a text or a file, not a value a preset holds");
         }
         if (!(value >= info.minimum && value <= info.maximum)) {
             return fail(failure, ExitCode::Usage,
@@ -126,8 +129,8 @@ bool resolvePreset(const Preset& preset, const std::string& file, const host::Pl
     return true;
 }
 
-bool loadPreset(const std::string& path, const host::PluginModule& module, std::vector<PresetSetting>& settings,
-                Failure& failure) {
+bool loadPreset(const std::string& path, const host::PluginModule& module,
+                std::vector<PresetSetting>& settings, Failure& failure) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return fail(failure, ExitCode::Input, "cannot open preset " + inQuotes(path));
@@ -135,7 +138,8 @@ bool loadPreset(const std::string& path, const host::PluginModule& module, std::
     std::ostringstream text;
     text << in.rdbuf();
     Preset preset;
-    return parsePreset(text.str(), path, preset, failure) && resolvePreset(preset, path, module, settings, failure);
+    return parsePreset(text.str(), path, preset, failure) &&
+           resolvePreset(preset, path, module, settings, failure);
 }
 
 void applyPreset(const std::vector<PresetSetting>& settings, host::PluginInstance& instance) {

@@ -32,8 +32,8 @@ bool parsePreset(const std::string& text, const std::string& file, Preset& prese
 bool resolvePreset(const Preset& preset, const std::string& file, const host::PluginModule& module,
                    std::vector<PresetSetting>& settings, Failure& failure);
 // Reads, parses and resolves a preset file.
-bool loadPreset(const std::string& path, const host::PluginModule& module, std::vector<PresetSetting>& settings,
-                Failure& failure);
+bool loadPreset(const std::string& path, const host::PluginModule& module,
+                std::vector<PresetSetting>& settings, Failure& failure);
 void applyPreset(const std::vector<PresetSetting>& settings, host::PluginInstance& instance);
 
 // The instance's present values of every parameter a preset holds (not buttons, texts or files).

@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
@@ -249,10 +249,11 @@ void ControlWindow::drawPreview(const host::HostFramebuffer& picture) {
     const float width = ImGui::GetContentRegionAvail().x;
     const float height = width * static_cast<float>(picture.height()) / static_cast<float>(picture.width());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + width, at.y + height), IM_COL32(0, 0, 0, 255));
+    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + width, at.y + height),
+                                              IM_COL32(0, 0, 0, 255));
     // GL textures are bottom row first.
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture.texture())), ImVec2(width, height),
-                 ImVec2(0, 1), ImVec2(1, 0));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture.texture())),
+                 ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0));
 }
 
 void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requests) {
@@ -282,7 +283,8 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const bool lit = status.beatOn && status.beatPhase < 0.25;
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + radius, at.y + radius + 3.0f), radius,
-                                                lit ? IM_COL32(255, 190, 40, 255) : IM_COL32(70, 70, 70, 255));
+                                                lit ? IM_COL32(255, 190, 40, 255)
+                                                    : IM_COL32(70, 70, 70, 255));
     ImGui::Dummy(ImVec2(radius * 2.0f, radius * 2.0f));
 }
 

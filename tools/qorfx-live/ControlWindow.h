@@ -107,7 +107,7 @@ class ControlWindow {
     ImGuiContext* context = nullptr;
     std::vector<KeyPress> keys;
     double lastDraw = -1.0;
-    double drawSeconds = 0.0; // what a redraw takes, smoothed; the first (compiling shaders) left out
+    double drawSeconds = 0.0;  // what a redraw takes, smoothed; the first (compiling shaders) left out
     double drawnSeconds = 0.0; // all redraws together
     int64_t redraws = 0;
     double bpmField = 120.0;

@@ -26,7 +26,8 @@ bool isButton(const host::ParameterInfo& info) {
 
 } // namespace
 
-LiveControls::LiveControls(const host::PluginModule& module, host::PluginInstance& instance, std::FILE* output)
+LiveControls::LiveControls(const host::PluginModule& module, host::PluginInstance& instance,
+                           std::FILE* output)
     : plugin(module), slot(instance), out(output) {
     select(1);
 }
@@ -149,8 +150,7 @@ std::string LiveControls::shownValue(const host::ParameterInfo& info) const {
 void LiveControls::report(int index, const char* source) const {
     const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(index)];
     std::fprintf(out, "%s: %s = %g [%s]\n", source, info.name.c_str(),
-                 static_cast<double>(slot.parameter(static_cast<uint32_t>(index))),
-                 shownValue(info).c_str());
+                 static_cast<double>(slot.parameter(static_cast<uint32_t>(index))), shownValue(info).c_str());
     std::fflush(out);
 }
 

@@ -15,8 +15,8 @@
 #include "tools/qorfx-live/LogTail.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PresetShelf.h"
-#include "tools/qorfx-live/StatusLine.h"
 #include "tools/qorfx-live/Recorder.h"
+#include "tools/qorfx-live/StatusLine.h"
 #include "tools/qorfx-live/TapTempo.h"
 
 #include <algorithm>
@@ -204,7 +204,8 @@ bool switchInput(const InputChoice& choice, Show& show, Failure& failure) {
     options.camera = choice.kind == InputChoice::Kind::Camera ? choice.path : std::string();
     Failure openFailure;
     if (!show.input.open(options, openFailure)) {
-        show.console.warning("ui: " + openFailure.message + " (the input stays " + show.input.description + ")");
+        show.console.warning("ui: " + openFailure.message + " (the input stays " + show.input.description +
+                             ")");
         show.log.add(openFailure.message);
         return true;
     }
@@ -271,8 +272,9 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
 // H's line: the module, the frame rate, the tempo and the preset.
 std::string statusText(const Show& show, double framesPerSecond) {
     char line[160];
-    std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s", show.session.module().identity().name.c_str(),
-                  framesPerSecond, tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
+    std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s",
+                  show.session.module().identity().name.c_str(), framesPerSecond,
+                  tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
     return show.shelf.current().empty() ? line : line + ("  preset " + show.shelf.current());
 }
 
@@ -375,7 +377,8 @@ bool showFrames(Show& show, Failure& failure) {
         if (!render::savePreset(options.savePreset, preset, failure)) {
             return false;
         }
-        std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(), preset.values.size());
+        std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(),
+                    preset.values.size());
     }
     std::printf("%s\n", stats.summary().c_str());
     if (show.controlWindow.isOpen()) {
@@ -400,7 +403,8 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
     }
-    if (!options.savePreset.empty() && !render::checkOutputPath(options.savePreset, options.overwrite, failure)) {
+    if (!options.savePreset.empty() &&
+        !render::checkOutputPath(options.savePreset, options.overwrite, failure)) {
         return false;
     }
     if (!options.record.empty()) {
@@ -476,8 +480,8 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     StatusLine statusLine;
     Shown shown;
     input.feed->start();
-    Show run{options, console, input, window, controlWindow, statusLine, session, queue, stage, shelf, log,
-             recording, shown};
+    Show run{options, console, input, window, controlWindow, statusLine, session,
+             queue,   stage,   shelf, log,    recording,     shown};
     bool ok = showFrames(run, failure);
     osc.stop();
     input.feed->stop();

@@ -128,8 +128,8 @@ void OscListener::malformed(const std::string& reason) {
     reportOnce("malformed", "a packet that is not OSC: " + reason);
 }
 
-void OscListener::receive(const std::string& path, const std::string& types, const std::vector<double>& numbers,
-                          const std::string& text) {
+void OscListener::receive(const std::string& path, const std::string& types,
+                          const std::vector<double>& numbers, const std::string& text) {
     const bool oneNumber = numbers.size() == 1 && types.size() == 1 && std::isfinite(numbers[0]);
     if (path == kPrefix + "preset") {
         if (types != "s" || text.empty()) {

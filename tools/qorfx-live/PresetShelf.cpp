@@ -10,7 +10,7 @@ namespace qorfx::live {
 namespace fs = std::filesystem;
 
 PresetShelf::PresetShelf(const std::string& folderOption, const std::string& startPreset) {
-    place = !folderOption.empty() ? folderOption
+    place = !folderOption.empty()  ? folderOption
             : !startPreset.empty() ? fs::path(startPreset).parent_path().string()
                                    : std::string("presets");
     if (place.empty()) {

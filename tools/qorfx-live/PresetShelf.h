@@ -26,7 +26,8 @@ class PresetShelf {
     // Sets every value of NAME.json, or none and says why in `failure`.
     bool load(const std::string& name, const char* source, LiveControls& controls, render::Failure& failure);
     // Writes the present values as NAME.json, making the folder if need be; the path in `saved`.
-    bool save(const std::string& name, const LiveControls& controls, std::string& saved, render::Failure& failure);
+    bool save(const std::string& name, const LiveControls& controls, std::string& saved,
+              render::Failure& failure);
 
   private:
     std::string pathOf(const std::string& name) const;

@@ -57,7 +57,8 @@ const std::vector<Spec>& optionTable() {
         render::presetOption<LiveOptions>(),
         {"presets", 0, "FOLDER",
          "the control window's folder of presets, listed to switch looks with a click, and where it saves "
-         "(default: the --preset file's folder, else ./presets); OSC /qorfx/preset NAME loads NAME.json there",
+         "(default: the --preset file's folder, else ./presets); OSC /qorfx/preset NAME loads NAME.json "
+         "there",
          [](LiveOptions& o, const std::string& v, Failure&) { return o.presetFolder = v, true; }},
         {"save-preset", 0, "FILE.json", "at the end, write the parameters' values as a preset",
          [](LiveOptions& o, const std::string& v, Failure&) { return o.savePreset = v, true; }},
@@ -117,11 +118,12 @@ void printHelp() {
         "  T               tap the tempo (the first tap of a run starts a bar)\n"
         "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
         "  H               show or hide a status line in the output window\n"
-        "  Esc             quit\n"
+        "  Esc             quit (as does closing either window)\n"
         "\nexit codes:\n"
         "  0  done\n"
         "  1  unexpected internal error\n"
-        "  2  bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit, OSC port taken\n"
+        "  2  bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit,\n"
+        "     OSC port taken\n"
         "  3  the input or camera cannot be opened, read or decoded\n"
         "  4  the window cannot be opened (no display, no such monitor), or the snapshot, recording or\n"
         "     preset cannot be written\n"

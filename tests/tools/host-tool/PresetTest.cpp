@@ -21,7 +21,9 @@ class PresetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Failure failure;
-        ASSERT_TRUE(session.load(QORFX_DATAMOSH_MODULE, [](const std::string&) {}, failure)) << failure.message;
+        ASSERT_TRUE(session.load(
+            QORFX_DATAMOSH_MODULE, [](const std::string&) {}, failure))
+            << failure.message;
         ASSERT_TRUE(session.start(64, 48, 64, 48, TextureSize{}, failure)) << failure.message;
         folder = fs::path(QORFX_TEST_WORK) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
@@ -50,7 +52,8 @@ struct FileCase {
 
 TEST_F(PresetTest, EachFileLoadsWholeOrIsReportedWithFileAndName) {
     const std::vector<FileCase> cases = {
-        {"good", R"({"module": "{id}", "name": "Qor FX Datamosh", "parameters": {"Mix": 0.25, "Block Size": 0.5}})",
+        {"good",
+         R"({"module": "{id}", "name": "Qor FX Datamosh", "parameters": {"Mix": 0.25, "Block Size": 0.5}})",
          ExitCode::Ok, ""},
         {"no values", R"({"module": "{id}", "parameters": {}})", ExitCode::Ok, ""},
         {"other module", R"({"module": "QrBm", "name": "Qor FX Body Mosh", "parameters": {"Mix": 0.5}})",
@@ -71,7 +74,8 @@ TEST_F(PresetTest, EachFileLoadsWholeOrIsReportedWithFileAndName) {
         {"value a switch", R"({"module": "{id}", "parameters": {"Beat Keyframe": true}})", ExitCode::Usage,
          "'Beat Keyframe' is boolean, expected a number"},
         {"module a number", R"({"module": 7, "parameters": {}})", ExitCode::Usage, "\"module\""},
-        {"parameters a list", R"({"module": "{id}", "parameters": [0.5]})", ExitCode::Usage, "\"parameters\""},
+        {"parameters a list", R"({"module": "{id}", "parameters": [0.5]})", ExitCode::Usage,
+         "\"parameters\""},
         {"name a number", R"({"module": "{id}", "name": 3, "parameters": {}})", ExitCode::Usage,
          "\"name\" is number"},
         {"a list", R"([1, 2])", ExitCode::Usage, "expected an object"},
@@ -101,8 +105,8 @@ TEST_F(PresetTest, EachFileLoadsWholeOrIsReportedWithFileAndName) {
 }
 
 TEST_F(PresetTest, AGoodPresetSetsItsValuesAndABadOneChangesNothing) {
-    const std::string good =
-        write("good.json", R"({"module": ")" + id() + R"(", "parameters": {"Mix": 0.25, "Block Size": 0.5}})");
+    const std::string good = write("good.json", R"({"module": ")" + id() +
+                                                    R"(", "parameters": {"Mix": 0.25, "Block Size": 0.5}})");
     // Its first value fits; the second does not.
     const std::string bad =
         write("bad.json", R"({"module": ")" + id() + R"(", "parameters": {"Mosh": 0.1, "Mix": 2}})");
@@ -134,7 +138,8 @@ TEST_F(PresetTest, SaveAndLoadKeepEveryValueBitForBit) {
     size_t next = 0;
     for (const auto& info : module().parameters()) {
         if (heldInPresets(info.type)) {
-            const float value = info.minimum + awkward[next++ % std::size(awkward)] * (info.maximum - info.minimum);
+            const float value =
+                info.minimum + awkward[next++ % std::size(awkward)] * (info.maximum - info.minimum);
             instance.setParameter(info.index, value);
         }
     }

@@ -88,15 +88,16 @@ render::Preset readPreset(const std::string& path) {
 // A click in the middle of a control of the layout.
 std::string clickOn(const std::map<std::string, Rect>& layout, const std::string& name) {
     const Rect& r = layout.at(name);
-    return "mousemove --window %1 " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
-           " sleep 0.3 click 1 sleep 0.5 ";
+    return "mousemove --window %1 " + std::to_string(r.x + r.width / 2) + " " +
+           std::to_string(r.y + r.height / 2) + " sleep 0.3 click 1 sleep 0.5 ";
 }
 
 TEST(LiveMonitors, TheOutputFillsTheChosenMonitorAndTheControlsOpenOnTheOther) {
     const std::string folder = freshWorkFolder();
     const std::string clip = makeClip(folder);
     LiveProcess live;
-    live.start(folder, {"--output-monitor", "2", "--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
+    live.start(folder,
+               {"--output-monitor", "2", "--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
     ASSERT_TRUE(waitForFile(in(folder, "layout.tsv"))) << live.err();
     const Rect output = windowGeometry("qorfx-live");
     EXPECT_EQ(output.x, 1280);
@@ -108,10 +109,10 @@ TEST(LiveMonitors, TheOutputFillsTheChosenMonitorAndTheControlsOpenOnTheOther) {
     EXPECT_LE(controls.x + controls.width, 1280) << "on the first monitor";
     EXPECT_LE(controls.y + controls.height, 720);
     // The control window, as a person sees it (looked at; the README's picture comes from here too).
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f x11grab -video_size " + std::to_string(controls.width) + "x" +
-                           std::to_string(controls.height) + " -i " + std::getenv("DISPLAY") + "+" +
-                           std::to_string(controls.x) + "," + std::to_string(controls.y) +
-                           " -frames:v 1 " + in(folder, "control-window.png"))
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f x11grab -video_size " + std::to_string(controls.width) +
+                           "x" + std::to_string(controls.height) + " -i " + std::getenv("DISPLAY") + "+" +
+                           std::to_string(controls.x) + "," + std::to_string(controls.y) + " -frames:v 1 " +
+                           in(folder, "control-window.png"))
                               .c_str()),
               0);
 
@@ -135,8 +136,9 @@ TEST(LiveMonitors, DraggingMixToZeroGivesTheBypassAndAClickOnAPresetSwitchesTheL
     presetFile(folder, "calm", R"("Mosh": 0.2, "Block Size": 0.1, "Mix": 0.5)");
     const std::string wild = presetFile(folder, "wild", R"("Mosh": 1, "Block Size": 0.9, "Scanlines": 0)");
     LiveProcess live;
-    live.start(folder, {clip, "--seconds", "60", "--presets", folder, "--control-layout", in(folder, "layout.tsv"),
-                        "--snapshot", in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
+    live.start(folder,
+               {clip, "--seconds", "60", "--presets", folder, "--control-layout", in(folder, "layout.tsv"),
+                "--snapshot", in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
     ASSERT_TRUE(waitForFile(in(folder, "layout.tsv"))) << live.err();
     const auto layout = readLayout(in(folder, "layout.tsv"));
     ASSERT_EQ(layout.count("Mix"), 1u);
@@ -151,8 +153,9 @@ TEST(LiveMonitors, DraggingMixToZeroGivesTheBypassAndAClickOnAPresetSwitchesTheL
     const Rect mix = layout.at("Mix");
     const std::string y = std::to_string(mix.y + mix.height / 2);
     ASSERT_TRUE(onControls("mousemove --window %1 " + std::to_string(mix.x + 40) + " " + y +
-                           " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " + std::to_string(mix.x + 20) +
-                           " " + y + " sleep 0.2 mousemove --window %1 1 " + y + " sleep 0.3 mouseup 1"));
+                           " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " +
+                           std::to_string(mix.x + 20) + " " + y + " sleep 0.2 mousemove --window %1 1 " + y +
+                           " sleep 0.3 mouseup 1"));
     ASSERT_TRUE(live.waitForOutput("ui: Mix = 0 [")) << live.out() << live.err();
     // The show's keys work in the control window too.
     ASSERT_TRUE(onControls("key b"));

@@ -337,7 +337,6 @@ TEST(Recorder, AnEncoderThatCannotStartDropsEverythingAndSaysWhy) {
     EXPECT_EQ(recorder.written(), 0);
 }
 
-
 } // namespace
 
 } // namespace qorfx::live

@@ -68,8 +68,9 @@ TEST(LiveTool, APresetGivesTheSameFirstFrameAndValuesAsInQorfxRender) {
     const std::string preset = in(folder, "look.json");
     std::ofstream(preset) << R"({"module": "QrDm", "parameters": {"Mosh": 0.3, "Block Size": 0.123456789, )"
                           << R"("Beat Keyframe": 1, "Mix": 0}})";
-    const LiveRun run = runLive(folder, {"--preset", preset, "--frames", "1", "--snapshot", in(folder, "snapshot.png"),
-                                         "--save-preset", in(folder, "end.json")});
+    const LiveRun run =
+        runLive(folder, {"--preset", preset, "--frames", "1", "--snapshot", in(folder, "snapshot.png"),
+                         "--save-preset", in(folder, "end.json")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     expectSnapshotMatches(folder, run.out, "", {"--preset", preset}, 640, 360, true);
 
@@ -86,7 +87,8 @@ TEST(LiveTool, APresetGivesTheSameFirstFrameAndValuesAsInQorfxRender) {
     std::ofstream(in(folder, "other.json")) << R"({"module": "QrDm", "parameters": {"Mix": 0.5, "Mixx": 1}})";
     const LiveRun bad = runLive(folder, {"--preset", in(folder, "other.json"), "--frames", "1"});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.err.find("preset '" + in(folder, "other.json") + "': no parameter 'Mixx'"), std::string::npos)
+    EXPECT_NE(bad.err.find("preset '" + in(folder, "other.json") + "': no parameter 'Mixx'"),
+              std::string::npos)
         << bad.err;
 }
 
@@ -163,12 +165,13 @@ TEST(LiveTool, OscSetsParametersAndIgnoresWhatItCannotRead) {
 TEST(LiveTool, AnOscPresetSwitchesTheLookWholeOrNotAtAll) {
     const std::string folder = freshWorkFolder();
     const std::string input = makeClip(folder);
-    std::ofstream(in(folder, "bypass.json")) << R"({"module": "QrDm", "parameters": {"Mosh": 0.5, "Mix": 0}})";
+    std::ofstream(in(folder, "bypass.json"))
+        << R"({"module": "QrDm", "parameters": {"Mosh": 0.5, "Mix": 0}})";
     // Its first value fits; its second does not, so neither is set.
     std::ofstream(in(folder, "broken.json")) << R"({"module": "QrDm", "parameters": {"Mix": 1, "Mosh": 7}})";
     LiveProcess live;
-    live.start(folder, {input, "--no-controls", "--osc", "0", "--presets", folder, "--seconds", "40", "--snapshot",
-                        in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
+    live.start(folder, {input, "--no-controls", "--osc", "0", "--presets", folder, "--seconds", "40",
+                        "--snapshot", in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
     const int port = listeningPort(live);
     ASSERT_GT(port, 0);
     OscSender osc(port);
@@ -179,7 +182,8 @@ TEST(LiveTool, AnOscPresetSwitchesTheLookWholeOrNotAtAll) {
     osc.number("/qorfx/preset", 1.0f);
     for (const std::string& said :
          {"osc: preset '" + in(folder, "broken.json") + "': 'Mosh' = 7 is outside 0 to 1 (nothing changed)",
-          "osc: cannot open preset '" + in(folder, "missing.json") + "'", std::string("/qorfx/preset wants one name")}) {
+          "osc: cannot open preset '" + in(folder, "missing.json") + "'",
+          std::string("/qorfx/preset wants one name")}) {
         EXPECT_TRUE(live.waitForError(said, 20)) << said << "\n" << live.err();
     }
     quitWithEscape();

@@ -50,7 +50,8 @@ void PrivateDisplay::SetUp() {
         }
     }
     close(pipeFds[0]);
-    ASSERT_FALSE(number.empty() || number.back() != '\n') << command[0] << " did not start (is it installed?)";
+    ASSERT_FALSE(number.empty() || number.back() != '\n')
+        << command[0] << " did not start (is it installed?)";
     number.pop_back();
     setenv("DISPLAY", (":" + number).c_str(), 1);
     prepare();
