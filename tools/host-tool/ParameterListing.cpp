@@ -3,6 +3,8 @@
 #include "tools/host-tool/Preset.h"
 #include "tools/host-tool/RenderSession.h"
 
+#include <cmath>
+
 namespace qorfx::render {
 
 namespace {
@@ -40,6 +42,18 @@ const char* typeName(uint32_t type) {
     return "other";
 }
 
+constexpr uint32_t kTypeFile = 14;
+
+// The value the instance answers, as few digits as tell it apart from any other float: "-" for a
+// text or a file, "none" when the plug-in answers no number.
+std::string valueText(const host::ParameterInfo& info, const host::PluginInstance& instance) {
+    if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
+        return "-";
+    }
+    const float value = instance.parameter(info.index);
+    return std::isfinite(value) ? shortestText(value) : std::string("none");
+}
+
 } // namespace
 
 void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
@@ -70,7 +84,7 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
             first = false;
         }
         std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %-7s  %s\n", p.index, p.name.c_str(), typeName(p.type),
-                     static_cast<double>(p.defaultValue), shortestText(instance.parameter(p.index)).c_str(),
+                     static_cast<double>(p.defaultValue), valueText(p, instance).c_str(),
                      instance.display(p.index).c_str());
         for (const auto& e : p.elements) {
             std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());
