@@ -165,13 +165,15 @@ echo '{"module": "QrDm", "parameters": {"Mosh": 0.6, "Block Size": 0.1, "Scanlin
 echo '{"module": "QrDm", "parameters": {"Mosh": 1, "Block Size": 0.5, "Glitch Blocks": 0.6}}' >"$work/presets/smear.json"
 echo '{"module": "QrDm", "parameters": {"Mosh": 0.9, "Block Size": 0.9, "Motion Boost": 1}}' >"$work/presets/wild.json"
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
-    "$1" --size 640x360 --presets "$2/presets" --preset "$2/presets/smear.json" --seconds 30 \
-        --control-layout "$2/layout.tsv" >/dev/null &
+    cd "$2"
+    "$1" --size 640x360 --presets presets --preset presets/smear.json --seconds 30 \
+        --control-layout layout.tsv >/dev/null &
     shown=$!
     for _ in $(seq 300); do [[ -f $2/layout.tsv ]] && break; sleep 0.1; done
     sleep 4
+    xdotool mousemove 0 0
     eval "$(xdotool search --sync --onlyvisible --name "^qorfx-live controls\$" getwindowgeometry --shell)"
     ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" -frames:v 1 "$3"
     xdotool search --name "^qorfx-live\$" windowfocus --sync key Escape
-    wait $shown' _ "$live" "$work" docs/live-control-window.png
+    wait $shown' _ "$live" "$work" "$PWD/docs/live-control-window.png"
 echo "docs-pictures: docs/live-control-window.png ($(($(stat -c %s docs/live-control-window.png) / 1024)) KB)"
