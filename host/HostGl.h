@@ -41,6 +41,8 @@ class HostFramebuffer {
     PixelsRgba8 read() const;
     void release();
     uint32_t fbo() const { return framebuffer; }
+    // The colour texture, for a context that shares objects with this one (framebuffers are not shared).
+    uint32_t texture() const { return colour; }
     uint32_t width() const { return w; }
     uint32_t height() const { return h; }
 

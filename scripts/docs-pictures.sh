@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures under docs/ from the built tools, so they show what the code does
 # today: for each product a strip of input beside output, and a gallery of what each "Look"
-# parameter (and the body mosh's "Mosh Area") does, three values side by side on one frame.
+# parameter (and the body mosh's "Mosh Area") does, three values side by side on one frame; and
+# qorfx-live's control window.
 # Every render is paced in real time, as a host plays it; frames are picked from PNG sequences.
 # Run it again after a change to the effects' look, and commit docs/.
 set -euo pipefail
@@ -9,10 +10,11 @@ cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target qorfx-render QorFxDatamosh QorFxBodyMosh QorFxBodyKey
+cmake --build --preset default --target qorfx-render qorfx-live QorFxDatamosh QorFxBodyMosh QorFxBodyKey
 ./scripts/fetch-media.sh build/media Megamind.avi >/dev/null
 
 render=$PWD/build/default/tools/qorfx-render/qorfx-render
+live=$PWD/build/default/tools/qorfx-live/qorfx-live
 bodymosh=$PWD/build/default/plugin/QorFxBodyMosh.so
 bodykey=$PWD/build/default/plugin/QorFxBodyKey.so
 megamind=$PWD/build/media/Megamind.avi
@@ -155,3 +157,23 @@ for frame in 120 228; do
     panels+=("$work"/k-{clip,key,cutout,silhouette,matte}-$frame.png)
 done
 stack docs/body-key.jpg 5 "${panels[@]}"
+
+# The live control window over the built-in clip, a preset of a small folder of them loaded, on a
+# private X server; taken once it has drawn for a few seconds.
+mkdir -p "$work/presets"
+echo '{"module": "QrDm", "parameters": {"Mosh": 0.6, "Block Size": 0.1, "Scanlines": 0}}' >"$work/presets/calm.json"
+echo '{"module": "QrDm", "parameters": {"Mosh": 1, "Block Size": 0.5, "Glitch Blocks": 0.6}}' >"$work/presets/smear.json"
+echo '{"module": "QrDm", "parameters": {"Mosh": 0.9, "Block Size": 0.9, "Motion Boost": 1}}' >"$work/presets/wild.json"
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    cd "$2"
+    "$1" --size 640x360 --presets presets --preset presets/smear.json --seconds 30 \
+        --control-layout layout.tsv >/dev/null &
+    shown=$!
+    for _ in $(seq 300); do [[ -f $2/layout.tsv ]] && break; sleep 0.1; done
+    sleep 4
+    xdotool mousemove 0 0
+    eval "$(xdotool search --sync --onlyvisible --name "^qorfx-live controls\$" getwindowgeometry --shell)"
+    ffmpeg -v error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" -frames:v 1 "$3"
+    xdotool search --name "^qorfx-live\$" windowfocus --sync key Escape
+    wait $shown' _ "$live" "$work" "$PWD/docs/live-control-window.png"
+echo "docs-pictures: docs/live-control-window.png ($(($(stat -c %s docs/live-control-window.png) / 1024)) KB)"

@@ -43,6 +43,13 @@ template <typename Options> OptionSpec<Options> setOption(const char* when) {
             [](Options& o, const std::string& v, Failure& f) { return o.parameters.addSet(v, f); }};
 }
 
+template <typename Options> OptionSpec<Options> presetOption() {
+    return {"preset", 0, "FILE.json",
+            "start from a preset: a JSON file of parameter values for this module (--set then changes it); "
+            "a preset that does not fit the module changes nothing and stops the run",
+            [](Options& o, const std::string& v, Failure&) { return o.parameters.setPreset(v), true; }};
+}
+
 template <typename Options> OptionSpec<Options> sizeOption(const char* help) {
     return {"size", 0, "WxH", help, [](Options& o, const std::string& v, Failure& f) {
                 return parseSize(v, o.outputWidth, o.outputHeight) ||

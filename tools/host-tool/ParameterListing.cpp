@@ -1,6 +1,9 @@
 #include "tools/host-tool/ParameterListing.h"
 
+#include "tools/host-tool/Preset.h"
 #include "tools/host-tool/RenderSession.h"
+
+#include <cmath>
 
 namespace qorfx::render {
 
@@ -39,6 +42,18 @@ const char* typeName(uint32_t type) {
     return "other";
 }
 
+constexpr uint32_t kTypeFile = 14;
+
+// The value the instance answers, as few digits as tell it apart from any other float: "-" for a
+// text or a file, "none" when the plug-in answers no number.
+std::string valueText(const host::ParameterInfo& info, const host::PluginInstance& instance) {
+    if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
+        return "-";
+    }
+    const float value = instance.parameter(info.index);
+    return std::isfinite(value) ? shortestText(value) : std::string("none");
+}
+
 } // namespace
 
 void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
@@ -59,7 +74,7 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
     } else {
         std::fprintf(out, "No thumbnail\n");
     }
-    std::fprintf(out, "\n  index  name              type        default  shown\n");
+    std::fprintf(out, "\n  index  name              type        default  value    shown\n");
     bool first = true;
     std::string group;
     for (const auto& p : module.parameters()) {
@@ -68,8 +83,9 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
             std::fprintf(out, "[%s]\n", group.empty() ? "no group" : group.c_str());
             first = false;
         }
-        std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %s\n", p.index, p.name.c_str(), typeName(p.type),
-                     static_cast<double>(p.defaultValue), instance.display(p.index).c_str());
+        std::fprintf(out, "  %5u  %-16s  %-10s  %-7g  %-7s  %s\n", p.index, p.name.c_str(), typeName(p.type),
+                     static_cast<double>(p.defaultValue), valueText(p, instance).c_str(),
+                     instance.display(p.index).c_str());
         for (const auto& e : p.elements) {
             std::fprintf(out, "         %g = %s\n", static_cast<double>(e.value), e.name.c_str());
         }
@@ -91,7 +107,8 @@ ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters
     // Parameter options are checked as for a render, so a mistyped name shows here too.
     if (!session.load(pluginPath, logLine, failure) || !parameters.resolve(session.module(), failure) ||
         !session.start(kListingWidth, kListingHeight, kListingWidth, kListingHeight, TextureSize{},
-                       failure)) {
+                       failure) ||
+        !parameters.applyStart(session.instance(), failure)) {
         console.error(failure.message);
         return failure.code;
     }

@@ -1,5 +1,5 @@
 // What --list prints: the plug-in's identity and its parameters as a host shows them, in the
-// host's groups, with index, name, type, default and the display text at the default.
+// host's groups, with index, name, type, default, value and display text (after --preset and --set).
 #pragma once
 
 #include "host/PluginInstance.h"
@@ -13,7 +13,7 @@
 
 namespace qorfx::render {
 
-// `instance` supplies the display texts, as in a host; it must hold the defaults.
+// `instance` supplies the values and display texts, as in a host.
 void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
                            std::FILE* out);
 

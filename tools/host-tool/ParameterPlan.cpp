@@ -102,6 +102,9 @@ bool ParameterPlan::setBpm(const std::string& text, Failure& failure) {
 }
 
 bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) {
+    if (!presetPath.empty() && !loadPreset(presetPath, module, presetSettings, failure)) {
+        return false;
+    }
     for (auto& set : sets) {
         set.index = module.findParameter(set.name);
         if (set.index < 0) {
@@ -158,6 +161,7 @@ bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) 
 }
 
 bool ParameterPlan::applyStart(host::PluginInstance& instance, Failure& failure) {
+    applyPreset(presetSettings, instance);
     for (const auto& set : sets) {
         if (!instance.setParameter(static_cast<uint32_t>(set.index), set.number)) {
             return fail(failure, ExitCode::Plugin,

@@ -1,11 +1,12 @@
-// The parameter changes of a render, by host parameter name: values set once before the first
-// frame (--set), event presses at clip times (--press, one frame long), and beat information
-// sent with every frame (--bpm, bar phase from clip time at 4 beats a bar).
+// The parameter changes of a render, by host parameter name: a preset and values set once before
+// the first frame (--preset, then --set over it), event presses at clip times (--press, one frame long), and
+// beat information sent with every frame (--bpm, bar phase from clip time at 4 beats a bar).
 #pragma once
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
 #include "tools/host-tool/Failure.h"
+#include "tools/host-tool/Preset.h"
 
 #include <string>
 #include <vector>
@@ -19,11 +20,13 @@ class ParameterPlan {
     bool addSet(const std::string& text, Failure& failure);
     bool addPress(const std::string& text, Failure& failure);
     bool setBpm(const std::string& text, Failure& failure);
+    void setPreset(const std::string& path) { presetPath = path; }
+    const std::string& preset() const { return presetPath; }
 
-    // Finds every name among the plug-in's parameters.
+    // Finds every name among the plug-in's parameters; reads and checks the preset.
     bool resolve(const host::PluginModule& module, Failure& failure);
 
-    // Before the first frame: the --set values.
+    // Before the first frame: the preset's values, then the --set values.
     bool applyStart(host::PluginInstance& instance, Failure& failure);
     // Before each frame at clip time `seconds`: presses starting or ending, and the beat.
     void applyFrame(host::PluginInstance& instance, double seconds);
@@ -46,6 +49,8 @@ class ParameterPlan {
         int index = -1;
         enum class State { Waiting, Down, Done } state = State::Waiting;
     };
+    std::string presetPath;
+    std::vector<PresetSetting> presetSettings;
     std::vector<Set> sets;
     std::vector<Press> presses;
     double bpm = 0.0;

@@ -187,6 +187,19 @@ bool RenderSession::start(int outputWidth, int outputHeight, int pictureWidth, i
     return true;
 }
 
+bool RenderSession::changeInput(int pictureWidth, int pictureHeight, Failure& failure) {
+    if (pictureWidth == inputWidth && pictureHeight == inputHeight) {
+        return true;
+    }
+    if (!texture.create(static_cast<uint32_t>(pictureWidth), static_cast<uint32_t>(pictureHeight))) {
+        return fail(failure, ExitCode::Plugin,
+                    "cannot allocate a GL texture of " + sizeText(pictureWidth, pictureHeight));
+    }
+    inputWidth = pictureWidth;
+    inputHeight = pictureHeight;
+    return true;
+}
+
 bool RenderSession::render(const Picture& input, double seconds, Picture& output, Failure& failure) {
     if (!upload(input, failure) || !process(seconds, failure)) {
         return false;

@@ -44,6 +44,9 @@ class RenderSession {
     bool start(int outputWidth, int outputHeight, int inputWidth, int inputHeight, TextureSize texture,
                Failure& failure);
     host::PluginInstance& instance() { return slot; }
+    // Another input of another size from now on (a live host switching its source): a new input
+    // texture, the picture's size.
+    bool changeInput(int inputWidth, int inputHeight, Failure& failure);
 
     // Sends the clip time (20) and one frame (17) and reads the result back.
     bool render(const Picture& input, double seconds, Picture& output, Failure& failure);

@@ -4,14 +4,16 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qorfx::live {
 
 struct Control {
-    enum class Kind { Set, Press, Bpm } kind = Kind::Set;
+    enum class Kind { Set, Press, Bpm, Preset } kind = Kind::Set;
     int index = -1;     // Set and Press: the parameter
     double value = 0.0; // Set: the value; Bpm: the tempo
+    std::string name;   // Preset: its name in the preset folder
 };
 
 class ControlQueue {

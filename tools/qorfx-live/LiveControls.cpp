@@ -26,18 +26,19 @@ bool isButton(const host::ParameterInfo& info) {
 
 } // namespace
 
-LiveControls::LiveControls(const host::PluginModule& plugin, host::PluginInstance& slot, std::FILE* output)
-    : module(plugin), instance(slot), out(output) {
+LiveControls::LiveControls(const host::PluginModule& module, host::PluginInstance& instance,
+                           std::FILE* output)
+    : plugin(module), slot(instance), out(output) {
     select(1);
 }
 
 bool LiveControls::takesNumbers(size_t index) const {
-    const uint32_t type = module.parameters()[index].type;
+    const uint32_t type = plugin.parameters()[index].type;
     return type != ffgl::kTypeText && type != kTypeFile;
 }
 
 void LiveControls::select(int direction) {
-    const auto count = static_cast<int>(module.parameters().size());
+    const auto count = static_cast<int>(plugin.parameters().size());
     for (int tried = 0, at = selection; tried < count; ++tried) {
         at = ((at + direction) % count + count) % count;
         if (takesNumbers(static_cast<size_t>(at))) {
@@ -51,8 +52,8 @@ void LiveControls::change(int direction, bool fine) {
     if (selection < 0) {
         return;
     }
-    const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(selection)];
-    const float value = instance.parameter(static_cast<uint32_t>(selection));
+    const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(selection)];
+    const float value = slot.parameter(static_cast<uint32_t>(selection));
     if (isButton(info)) {
         if (direction > 0) {
             press(selection, "key");
@@ -71,32 +72,56 @@ void LiveControls::stepElement(int direction) {
     if (selection < 0) {
         return;
     }
-    const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(selection)];
+    const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(selection)];
     if (info.elements.empty()) {
         change(direction, false);
         return;
     }
-    const size_t at = nearestElement(info, instance.parameter(static_cast<uint32_t>(selection)));
+    const size_t at = nearestElement(info, slot.parameter(static_cast<uint32_t>(selection)));
     const size_t next = direction > 0 ? std::min(at + 1, info.elements.size() - 1) : (at == 0 ? 0 : at - 1);
     set(selection, info.elements[next].value, "key");
 }
 
 void LiveControls::set(int index, float value, const char* source) {
-    const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(index)];
-    instance.setParameter(static_cast<uint32_t>(index), std::clamp(value, info.minimum, info.maximum));
+    const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(index)];
+    slot.setParameter(static_cast<uint32_t>(index), std::clamp(value, info.minimum, info.maximum));
     report(index, source);
 }
 
 void LiveControls::press(int index, const char* source) {
-    instance.setParameter(static_cast<uint32_t>(index), 1.0f);
+    slot.setParameter(static_cast<uint32_t>(index), 1.0f);
     pressed.push_back(index);
     std::fprintf(out, "%s: %s pressed\n", source,
-                 module.parameters()[static_cast<size_t>(index)].name.c_str());
+                 plugin.parameters()[static_cast<size_t>(index)].name.c_str());
+    std::fflush(out);
+}
+
+void LiveControls::hold(int index, bool down, const char* source) {
+    if (down == (held == index)) {
+        return;
+    }
+    if (held >= 0) {
+        slot.setParameter(static_cast<uint32_t>(held), 0.0f);
+        held = -1;
+    }
+    if (down) {
+        slot.setParameter(static_cast<uint32_t>(index), 1.0f);
+        held = index;
+    }
+    std::fprintf(out, "%s: %s %s\n", source, plugin.parameters()[static_cast<size_t>(index)].name.c_str(),
+                 down ? "held" : "let go");
+    std::fflush(out);
+}
+
+void LiveControls::applyPreset(const std::vector<render::PresetSetting>& settings, const std::string& name,
+                               const char* source) {
+    render::applyPreset(settings, slot);
+    std::fprintf(out, "%s: preset %s, %zu values\n", source, name.c_str(), settings.size());
     std::fflush(out);
 }
 
 bool LiveControls::pressFirstEvent(const char* source) {
-    for (const auto& info : module.parameters()) {
+    for (const auto& info : plugin.parameters()) {
         if (isButton(info)) {
             press(static_cast<int>(info.index), source);
             return true;
@@ -107,7 +132,9 @@ bool LiveControls::pressFirstEvent(const char* source) {
 
 void LiveControls::endFrame() {
     for (const int index : pressed) {
-        instance.setParameter(static_cast<uint32_t>(index), 0.0f);
+        if (index != held) {
+            slot.setParameter(static_cast<uint32_t>(index), 0.0f);
+        }
     }
     pressed.clear();
 }
@@ -115,37 +142,16 @@ void LiveControls::endFrame() {
 std::string LiveControls::shownValue(const host::ParameterInfo& info) const {
     // As hosts show an option: its element's name, not the plug-in's text for the number.
     if (!info.elements.empty()) {
-        return info.elements[nearestElement(info, instance.parameter(info.index))].name;
+        return info.elements[nearestElement(info, slot.parameter(info.index))].name;
     }
-    return instance.display(info.index);
+    return slot.display(info.index);
 }
 
 void LiveControls::report(int index, const char* source) const {
-    const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(index)];
+    const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(index)];
     std::fprintf(out, "%s: %s = %g [%s]\n", source, info.name.c_str(),
-                 static_cast<double>(instance.parameter(static_cast<uint32_t>(index))),
-                 shownValue(info).c_str());
+                 static_cast<double>(slot.parameter(static_cast<uint32_t>(index))), shownValue(info).c_str());
     std::fflush(out);
-}
-
-std::vector<PanelLine> LiveControls::panelLines(const std::string& header) const {
-    size_t nameWidth = 0;
-    for (const auto& info : module.parameters()) {
-        nameWidth = std::max(nameWidth, info.name.size());
-    }
-    std::vector<PanelLine> lines = {{header, false}};
-    for (const auto& info : module.parameters()) {
-        std::string text = info.name;
-        text.resize(nameWidth + 2, ' ');
-        text += shownValue(info);
-        lines.push_back({text, static_cast<int>(info.index) == selection});
-    }
-    // Short lines, so that the panel fits a small window.
-    for (const char* help : {"TAB SELECT  UP/DOWN CHANGE", "SHIFT FINE  LEFT/RIGHT OPTION",
-                             "SPACE KEYFRAME  T TAP TEMPO", "B BEAT  H HIDE  ESC QUIT"}) {
-        lines.push_back({help, false});
-    }
-    return lines;
 }
 
 } // namespace qorfx::live

@@ -1,11 +1,11 @@
 // The performer's hold on the plug-in's parameters: one selected parameter stepped by keys, values
-// and presses from OSC, and the list the panel shows. Every change is said on stdout as
+// and presses from OSC and the control window, and presets. Every change is said on stdout as
 // "<source>: <name> = <value> [<display text>]".
 #pragma once
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tools/qorfx-live/PanelText.h"
+#include "tools/host-tool/Preset.h"
 
 #include <cstdio>
 #include <string>
@@ -32,25 +32,33 @@ class LiveControls {
     void set(int index, float value, const char* source);
     // Presses a button for one frame (released by endFrame).
     void press(int index, const char* source);
+    // Holds a button down (the control window's button, for as long as the mouse is down) or lets
+    // it go; endFrame leaves a held button down.
+    void hold(int index, bool down, const char* source);
+    // Sets every value of a checked preset at once.
+    void applyPreset(const std::vector<render::PresetSetting>& settings, const std::string& name,
+                     const char* source);
     // Space: presses the first event parameter; false when the plug-in has none.
     bool pressFirstEvent(const char* source);
     // After each processed frame: buttons pressed for it go up again.
     void endFrame();
 
     int selected() const { return selection; }
-    // The panel: a header, one line per parameter with its display text, and the key help.
-    std::vector<PanelLine> panelLines(const std::string& header) const;
+    const host::PluginModule& module() const { return plugin; }
+    host::PluginInstance& instance() const { return slot; }
+    // What a host shows for the value: an option's element name, else the plug-in's display text.
+    std::string shownValue(const host::ParameterInfo& info) const;
 
   private:
     bool takesNumbers(size_t index) const;
     void report(int index, const char* source) const;
-    std::string shownValue(const host::ParameterInfo& info) const;
 
-    const host::PluginModule& module;
-    host::PluginInstance& instance;
+    const host::PluginModule& plugin;
+    host::PluginInstance& slot;
     std::FILE* out;
     int selection = -1;
     std::vector<int> pressed;
+    int held = -1;
 };
 
 } // namespace qorfx::live

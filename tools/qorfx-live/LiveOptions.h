@@ -12,15 +12,19 @@ struct LiveOptions {
     std::string input;  // a video file or image sequence; empty: the camera or the built-in clip
     std::string camera; // a V4L2 device such as /dev/video0
     std::string pluginPath;
-    std::string snapshot; // PNG of the last shown frame
-    std::string record;   // a video file (or PNG sequence) of what the window shows
-    std::string codec;    // of the recording; empty: the container's default
+    std::string snapshot;      // PNG of the last shown frame
+    std::string record;        // a video file (or PNG sequence) of what the window shows
+    std::string codec;         // of the recording; empty: the container's default
+    std::string savePreset;    // at the end, the values as a preset
+    std::string presetFolder;  // empty: the --preset file's folder, else "presets"
+    std::string controlLayout; // where the control window's controls sit, for scripts
     render::ParameterPlan parameters;
     int outputWidth = 0; // 0: the input's size
     int outputHeight = 0;
     bool list = false;
-    bool fullscreen = false;
-    int oscPort = -1; // -1: no OSC; 0: any free port
+    int outputMonitor = -1; // -1: a window; 0: the primary monitor
+    bool controls = true;   // the control window beside the output
+    int oscPort = -1;       // -1: no OSC; 0: any free port
     int64_t maxFrames = 0;
     double maxSeconds = 0.0;
     bool overwrite = false;

@@ -5,15 +5,18 @@
 #include "tools/host-tool/PngFile.h"
 #include "tools/host-tool/RenderSession.h"
 #include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/ControlWindow.h"
 #include "tools/qorfx-live/FrameCapture.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/FramePacing.h"
-#include "tools/qorfx-live/InputOpener.h"
 #include "tools/qorfx-live/LiveControls.h"
+#include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveWindow.h"
+#include "tools/qorfx-live/LogTail.h"
 #include "tools/qorfx-live/OscListener.h"
-#include "tools/qorfx-live/PanelLayer.h"
+#include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/Recorder.h"
+#include "tools/qorfx-live/StatusLine.h"
 #include "tools/qorfx-live/TapTempo.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace qorfx::live {
 
@@ -39,7 +43,7 @@ struct Stage {
     LiveControls& controls;
     TapTempo tempo;
     bool beatOn = true;
-    bool panelShown = false;
+    bool statusShown = false;
     bool quit = false;
     bool noButtonSaid = false;
 };
@@ -82,7 +86,7 @@ void handleKey(const KeyPress& key, double now, Stage& stage, render::Console& c
         std::printf("key: beat %s\n", stage.beatOn ? "on" : "off");
         break;
     case Key::H:
-        stage.panelShown = !stage.panelShown;
+        stage.statusShown = !stage.statusShown;
         break;
     case Key::Escape:
         stage.quit = true;
@@ -91,8 +95,21 @@ void handleKey(const KeyPress& key, double now, Stage& stage, render::Console& c
     std::fflush(stdout);
 }
 
-void applyControl(const Control& control, double now, Stage& stage, render::Console& console) {
+void loadPreset(const std::string& name, const char* source, Stage& stage, PresetShelf& shelf, LogTail& log,
+                render::Console& console) {
+    Failure failure;
+    if (!shelf.load(name, source, stage.controls, failure)) {
+        console.warning(std::string(source) + ": " + failure.message + " (nothing changed)");
+        log.add(failure.message);
+    }
+}
+
+void applyControl(const Control& control, double now, Stage& stage, PresetShelf& shelf, LogTail& log,
+                  render::Console& console) {
     switch (control.kind) {
+    case Control::Kind::Preset:
+        loadPreset(control.name, "osc", stage, shelf, log, console);
+        break;
     case Control::Kind::Set:
         stage.controls.set(control.index, static_cast<float>(control.value), "osc");
         break;
@@ -148,17 +165,131 @@ render::Rational recordingRate(double refresh) {
     return {static_cast<int>(std::lround(refresh * 1000)), 1000};
 }
 
-bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed& feed, LiveWindow& window,
-                render::RenderSession& session, ControlQueue& queue, Stage& stage, PanelLayer& panel,
-                Recording& recording, Shown& shown, Failure& failure) {
-    const std::string title = session.module().identity().name;
+// Frames per second over the last second, for the control window.
+struct RecentRate {
+    double since = 0.0;
+    int64_t frames = 0;
+    double rate = 0.0;
+
+    void shown(double now) {
+        ++frames;
+        if (now - since >= 1.0) {
+            rate = static_cast<double>(frames) / (now - since);
+            since = now;
+            frames = 0;
+        }
+    }
+};
+
+// Everything the show's loop works with.
+struct Show {
+    const LiveOptions& options;
+    render::Console& console;
+    LiveInput& input;
+    LiveWindow& window;
+    ControlWindow& controlWindow;
+    StatusLine& statusLine;
+    render::RenderSession& session;
+    ControlQueue& queue;
+    Stage& stage;
+    PresetShelf& shelf;
+    LogTail& log;
+    Recording& recording;
+    Shown& shown;
+};
+
+bool switchInput(const InputChoice& choice, Show& show, Failure& failure) {
+    LiveOptions options = show.options;
+    options.input = choice.kind == InputChoice::Kind::File ? choice.path : std::string();
+    options.camera = choice.kind == InputChoice::Kind::Camera ? choice.path : std::string();
+    Failure openFailure;
+    if (!show.input.open(options, openFailure)) {
+        show.console.warning("ui: " + openFailure.message + " (the input stays " + show.input.description +
+                             ")");
+        show.log.add(openFailure.message);
+        return true;
+    }
+    const render::ClipInfo& clip = show.input.feed->info();
+    if (!show.session.changeInput(clip.width, clip.height, failure)) {
+        return false;
+    }
+    show.input.feed->start();
+    std::printf("ui: input %s\n", show.input.description.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, Show& show, Failure& failure) {
+    Stage& stage = show.stage;
+    show.shelf.scan(now);
+    ControlStatus status;
+    status.framesPerSecond = rate.rate;
+    status.longestGapMs = stats.longestGapSeconds() * 1000.0;
+    status.bpm = stage.tempo.bpm();
+    status.beatOn = stage.beatOn;
+    const double beats = stage.tempo.barPhase(now) * 4.0;
+    status.beatPhase = beats - std::floor(beats);
+    status.input = show.input.description;
+    status.log = show.log.latest();
+    status.presets = show.shelf.names();
+    status.presetFolder = show.shelf.folder();
+    status.preset = show.shelf.current();
+    ControlRequests requests;
+    show.controlWindow.draw(now, stage.controls, show.session.output(), status, requests);
+    if (requests.tap) {
+        stage.tempo.tap(now);
+        std::printf("ui: tap, tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
+    }
+    if (requests.bpm) {
+        if (stage.tempo.setBpm(*requests.bpm, now)) {
+            std::printf("ui: tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
+        } else {
+            show.log.add("a tempo of 20 to 400 BPM, please");
+        }
+    }
+    if (requests.toggleBeat) {
+        stage.beatOn = !stage.beatOn;
+        std::printf("ui: beat %s\n", stage.beatOn ? "on" : "off");
+    }
+    std::fflush(stdout);
+    if (!requests.loadPreset.empty()) {
+        loadPreset(requests.loadPreset, "ui", stage, show.shelf, show.log, show.console);
+    }
+    if (!requests.savePreset.empty()) {
+        Failure saveFailure;
+        std::string saved;
+        if (show.shelf.save(requests.savePreset, stage.controls, saved, saveFailure)) {
+            std::printf("ui: saved preset %s\n", inQuotes(saved).c_str());
+            std::fflush(stdout);
+        } else {
+            show.console.warning("ui: " + saveFailure.message);
+            show.log.add(saveFailure.message);
+        }
+    }
+    return !requests.input || switchInput(*requests.input, show, failure);
+}
+
+// H's line: the module, the frame rate, the tempo and the preset.
+std::string statusText(const Show& show, double framesPerSecond) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s",
+                  show.session.module().identity().name.c_str(), framesPerSecond,
+                  tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
+    return show.shelf.current().empty() ? line : line + ("  preset " + show.shelf.current());
+}
+
+bool showFrames(Show& show, Failure& failure) {
+    const LiveOptions& options = show.options;
+    render::Console& console = show.console;
+    Stage& stage = show.stage;
+    Shown& shown = show.shown;
     const auto start = ShowClock::now();
-    DisplayPacer pacer(window.refreshRate());
+    DisplayPacer pacer(show.window.refreshRate());
     FrameStats stats;
+    RecentRate rate;
     render::Frame frame;
     std::vector<Control> controls;
-    BlitSource panelSource;
-    bool panelOnLastFrame = false;
+    std::string status;
     for (;;) {
         const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
         if (const int signal = stopSignal) {
@@ -166,64 +297,74 @@ bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed&
                         std::string(signal == SIGTERM ? "terminated" : "interrupted") + " after " +
                             std::to_string(shown.frames) + " frames");
         }
-        for (const KeyPress& key : window.pollKeys()) {
+        for (const KeyPress& key : show.window.pollKeys()) {
             handleKey(key, now, stage, console);
         }
-        if (stage.quit || window.closeRequested()) {
+        for (const KeyPress& key : show.controlWindow.takeKeys()) {
+            handleKey(key, now, stage, console);
+        }
+        if (stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
             break;
         }
-        if (queue.tryTake(controls)) {
+        if (show.queue.tryTake(controls)) {
             for (const Control& control : controls) {
-                applyControl(control, now, stage, console);
+                applyControl(control, now, stage, show.shelf, show.log, console);
             }
         }
-        if (feed.takeNewest(frame)) {
-            if (!session.upload(frame.picture, failure)) {
+        if (show.input.feed->takeNewest(frame)) {
+            if (!show.session.upload(frame.picture, failure)) {
                 return false;
             }
             shown.inputFrame = frame.index;
         }
-        if (const std::string ending = feed.takeEnding(); !ending.empty()) {
+        if (const std::string ending = show.input.feed->takeEnding(); !ending.empty()) {
             console.warning("the input stopped: " + ending + "; showing its last frame");
         }
         if (stage.beatOn) {
-            session.instance().setBeatInfo(static_cast<float>(stage.tempo.bpm()),
-                                           static_cast<float>(stage.tempo.barPhase(now)));
+            show.session.instance().setBeatInfo(static_cast<float>(stage.tempo.bpm()),
+                                                static_cast<float>(stage.tempo.barPhase(now)));
         }
-        if (!session.process(now, failure)) {
+        if (!show.session.process(now, failure)) {
             return false;
         }
         stage.controls.endFrame();
-        for (const auto& warning : session.takeWarnings()) {
+        for (const auto& warning : show.session.takeWarnings()) {
             console.warning(warning);
         }
-        panelOnLastFrame =
-            stage.panelShown &&
-            panel.update(stage.controls.panelLines(title + "  " + tempoText(stage.tempo.bpm()) + "  BEAT " +
-                                                   (stage.beatOn ? "ON" : "OFF")));
-        panelSource = panel.source();
-        window.compose(session.output(), panelOnLastFrame ? &panelSource : nullptr);
-        if (recording.on) {
-            recording.capture.start(recording.width, recording.height, now);
+        show.window.compose(show.session.output());
+        if (stage.statusShown) {
+            status = statusText(show, rate.rate);
+            show.statusLine.draw(show.window, status);
         }
-        window.present();
-        if (recording.on) {
-            recording.collect(false);
+        if (show.recording.on) {
+            show.recording.capture.start(show.recording.width, show.recording.height, now);
+        }
+        show.window.present();
+        if (show.recording.on) {
+            show.recording.collect(false);
         }
         stats.shown(ShowClock::now());
-        pacer.afterPresent();
+        rate.shown(now);
         ++shown.frames;
+        // Between output frames, at its own rate: the output has just been shown.
+        if (show.controlWindow.due(now) && !drawControls(now, stats, rate, show, failure)) {
+            return false;
+        }
+        pacer.afterPresent();
         if ((options.maxFrames > 0 && shown.frames >= options.maxFrames) ||
             (options.maxSeconds > 0 && now >= options.maxSeconds)) {
             break;
         }
     }
     if (!options.snapshot.empty() && shown.frames > 0) {
-        // The host framebuffer and the panel still hold the last shown frame: drawn again, it is read
-        // before it is presented, where it is defined.
-        window.compose(session.output(), panelOnLastFrame ? &panelSource : nullptr);
+        // The host framebuffer still holds the last shown frame: drawn again, it is read before it
+        // is presented, where it is defined.
+        show.window.compose(show.session.output());
+        if (stage.statusShown) {
+            show.statusLine.draw(show.window, status);
+        }
         render::Picture picture;
-        window.readComposed(picture);
+        show.window.readComposed(picture);
         if (!writeSnapshot(options.snapshot, picture, failure)) {
             return false;
         }
@@ -231,7 +372,19 @@ bool showFrames(const LiveOptions& options, render::Console& console, FrameFeed&
                     inQuotes(options.snapshot).c_str(), picture.width, picture.height,
                     static_cast<long long>(shown.inputFrame));
     }
+    if (!options.savePreset.empty()) {
+        const render::Preset preset = render::currentPreset(show.session.module(), show.session.instance());
+        if (!render::savePreset(options.savePreset, preset, failure)) {
+            return false;
+        }
+        std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(),
+                    preset.values.size());
+    }
     std::printf("%s\n", stats.summary().c_str());
+    if (show.controlWindow.isOpen()) {
+        const double seconds = std::chrono::duration<double>(ShowClock::now() - start).count();
+        std::printf("%s\n", show.controlWindow.summary(seconds).c_str());
+    }
     return true;
 }
 
@@ -250,6 +403,10 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
     }
+    if (!options.savePreset.empty() &&
+        !render::checkOutputPath(options.savePreset, options.overwrite, failure)) {
+        return false;
+    }
     if (!options.record.empty()) {
         if (!Recorder::check(options.record, options.codec, options.overwrite, failure)) {
             return false;
@@ -261,26 +418,41 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     } else if (!options.codec.empty()) {
         return fail(failure, ExitCode::Usage, "--codec is the codec of --record: give --record FILE too");
     }
-    FrameFeed feed;
-    FrameFeed::Mode mode = FrameFeed::Mode::Loop;
-    if (!feed.open(inputOpener(options, feed.stopRequested(), mode), mode, failure)) {
+    LiveInput input;
+    if (!input.open(options, failure)) {
         return false;
     }
-    const render::ClipInfo clip = feed.info();
+    const render::ClipInfo clip = input.feed->info();
     const int width = options.outputWidth > 0 ? options.outputWidth : clip.width;
     const int height = options.outputHeight > 0 ? options.outputHeight : clip.height;
 
+    int controlMonitor = -1;
     LiveWindow window;
-    if (!window.open("qorfx-live", width, height, options.fullscreen, failure)) {
+    if (!startGlfw(failure) ||
+        !chooseMonitors(options.controls, options.outputMonitor, controlMonitor, console, failure) ||
+        !window.open("qorfx-live", width, height, options.outputMonitor, failure)) {
         return false;
     }
     render::RenderSession session;
-    const auto logLine = [&console](const std::string& line) { console.pluginLine(line); };
+    LogTail log;
+    const auto logLine = [&console, &log](const std::string& line) {
+        console.pluginLine(line);
+        log.add(line);
+    };
     if (!session.loadInCurrentContext(options.pluginPath, logLine, failure) ||
         !options.parameters.resolve(session.module(), failure) ||
         !session.start(width, height, clip.width, clip.height, render::TextureSize{}, failure) ||
         !options.parameters.applyStart(session.instance(), failure)) {
         return false;
+    }
+    ControlWindow controlWindow;
+    if (options.controls) {
+        if (!options.controlLayout.empty()) {
+            controlWindow.writeLayoutTo(options.controlLayout);
+        }
+        if (!controlWindow.open(window, controlMonitor, failure)) {
+            return false;
+        }
     }
     ControlQueue queue;
     OscListener osc;
@@ -289,7 +461,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
         std::printf("listening for OSC on UDP port %d: /qorfx/<parameter> VALUE, /qorfx/press/<button>, "
-                    "/qorfx/bpm TEMPO\n",
+                    "/qorfx/bpm TEMPO, /qorfx/preset NAME\n",
                     osc.port());
         std::fflush(stdout);
     }
@@ -302,15 +474,17 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
     }
+    PresetShelf shelf(options.presetFolder, options.parameters.preset());
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
-    PanelLayer panel;
+    StatusLine statusLine;
     Shown shown;
-    feed.start();
-    bool ok =
-        showFrames(options, console, feed, window, session, queue, stage, panel, recording, shown, failure);
+    input.feed->start();
+    Show run{options, console, input, window, controlWindow, statusLine, session,
+             queue,   stage,   shelf, log,    recording,     shown};
+    bool ok = showFrames(run, failure);
     osc.stop();
-    feed.stop();
+    input.feed->stop();
     if (recording.on) {
         // Esc, the end and Ctrl-C alike leave a complete file.
         recording.collect(true);
@@ -327,7 +501,8 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
         }
         recording.capture.release();
     }
-    panel.release();
+    statusLine.release(window);
+    controlWindow.close();
     session.close();
     window.close();
     return ok;

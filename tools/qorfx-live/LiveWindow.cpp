@@ -22,24 +22,71 @@ void onGlfwError(int, const char* description) {
     lastGlfwError = description != nullptr ? description : "unknown GLFW error";
 }
 
+} // namespace
+
 std::string takeGlfwError() {
     std::lock_guard<std::mutex> lock(errorMutex);
     return lastGlfwError.empty() ? std::string("no reason given") : std::exchange(lastGlfwError, {});
 }
 
-} // namespace
-
-LiveWindow::~LiveWindow() {
-    close();
-}
-
-bool LiveWindow::open(const std::string& title, int width, int height, bool fullscreen,
-                      render::Failure& failure) {
+bool startGlfw(render::Failure& failure) {
     glfwSetErrorCallback(&onGlfwError);
     // GLFW stays initialised until the process ends: terminating it unloads the GL driver, whose
     // allocations would then count as leaks of a module that is gone. Initialising again is a no-op.
     if (glfwInit() != GLFW_TRUE) {
         return render::fail(failure, render::ExitCode::Output, "cannot open a window: " + takeGlfwError());
+    }
+    return true;
+}
+
+int monitorCount() {
+    int count = 0;
+    glfwGetMonitors(&count);
+    return count;
+}
+
+bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, render::Console& console,
+                    render::Failure& failure) {
+    controlMonitor = -1;
+    const int count = monitorCount();
+    if (outputMonitor >= count) {
+        return render::fail(failure, render::ExitCode::Output,
+                            "--output-monitor " + std::to_string(outputMonitor + 1) + ": there " +
+                                (count == 1 ? "is 1 monitor" : "are " + std::to_string(count) + " monitors"));
+    }
+    if (!controls || outputMonitor < 0) {
+        return true;
+    }
+    if (count < 2) {
+        console.warning("one monitor: the output stays a window beside the control window (--no-controls "
+                        "gives the whole monitor to the output)");
+        outputMonitor = -1;
+        return true;
+    }
+    controlMonitor = outputMonitor == 0 ? 1 : 0;
+    return true;
+}
+
+void monitorArea(int monitor, int& x, int& y, int& width, int& height) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    x = y = width = height = 0;
+    if (monitor >= 0 && monitor < count) {
+        glfwGetMonitorPos(monitors[monitor], &x, &y);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[monitor]);
+        width = mode->width;
+        height = mode->height;
+    }
+}
+
+LiveWindow::~LiveWindow() {
+    close();
+}
+
+bool LiveWindow::open(const std::string& title, int width, int height, int monitorIndex,
+                      render::Failure& failure) {
+    if (!startGlfw(failure)) {
+        return false;
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -49,7 +96,9 @@ bool LiveWindow::open(const std::string& title, int width, int height, bool full
     glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_SAMPLES, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    GLFWmonitor* monitor = monitorIndex >= 0 && monitorIndex < count ? monitors[monitorIndex] : nullptr;
     if (monitor != nullptr) {
         const GLFWvidmode* mode = glfwGetVideoMode(monitor);
         width = mode->width;
@@ -75,9 +124,13 @@ void LiveWindow::close() {
     }
 }
 
-void LiveWindow::onKey(GLFWwindow* window, int key, int, int action, int mods) {
+void LiveWindow::makeCurrent() {
+    glfwMakeContextCurrent(window);
+}
+
+bool showKey(int key, int action, int mods, KeyPress& press) {
     if (action == GLFW_RELEASE) {
-        return;
+        return false;
     }
     struct Mapping {
         int glfwKey;
@@ -91,11 +144,20 @@ void LiveWindow::onKey(GLFWwindow* window, int key, int, int action, int mods) {
         {GLFW_KEY_T, Key::T, false},        {GLFW_KEY_B, Key::B, false},
         {GLFW_KEY_H, Key::H, false},        {GLFW_KEY_ESCAPE, Key::Escape, false},
     };
-    auto* self = static_cast<LiveWindow*>(glfwGetWindowUserPointer(window));
     for (const auto& mapping : kMappings) {
         if (mapping.glfwKey == key && (action == GLFW_PRESS || mapping.repeats)) {
-            self->keys.push_back(KeyPress{mapping.key, (mods & GLFW_MOD_SHIFT) != 0});
+            press = KeyPress{mapping.key, (mods & GLFW_MOD_SHIFT) != 0};
+            return true;
         }
+    }
+    return false;
+}
+
+void LiveWindow::onKey(GLFWwindow* window, int key, int, int action, int mods) {
+    auto* self = static_cast<LiveWindow*>(glfwGetWindowUserPointer(window));
+    KeyPress press;
+    if (showKey(key, action, mods, press)) {
+        self->keys.push_back(press);
     }
 }
 
@@ -114,7 +176,7 @@ double LiveWindow::refreshRate() const {
     return mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60.0;
 }
 
-void LiveWindow::compose(const host::HostFramebuffer& picture, const BlitSource* panel) {
+void LiveWindow::compose(const host::HostFramebuffer& picture) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     const auto pw = static_cast<int>(picture.width());
@@ -132,11 +194,6 @@ void LiveWindow::compose(const host::HostFramebuffer& picture, const BlitSource*
         const int w = static_cast<int>(pw * scale + 0.5), h = static_cast<int>(ph * scale + 0.5);
         const int x = (width - w) / 2, y = (height - h) / 2;
         glBlitFramebuffer(0, 0, pw, ph, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
-    if (panel != nullptr) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, panel->fbo);
-        glBlitFramebuffer(0, 0, panel->width, panel->height, 0, height - panel->height, panel->width, height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

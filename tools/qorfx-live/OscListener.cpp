@@ -32,8 +32,13 @@ void onLoError(int number, const char* message, const char* where) {
 
 int onMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* user) {
     std::vector<double> numbers;
+    std::string text;
     for (int i = 0; i < argc; ++i) {
         switch (types[i]) {
+        case LO_STRING:
+        case LO_SYMBOL:
+            text = &argv[i]->s;
+            break;
         case LO_FLOAT:
             numbers.push_back(argv[i]->f);
             break;
@@ -50,7 +55,7 @@ int onMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_m
             break;
         }
     }
-    static_cast<OscListener*>(user)->receive(path, types, numbers);
+    static_cast<OscListener*>(user)->receive(path, types, numbers, text);
     return 0;
 }
 
@@ -124,14 +129,22 @@ void OscListener::malformed(const std::string& reason) {
 }
 
 void OscListener::receive(const std::string& path, const std::string& types,
-                          const std::vector<double>& numbers) {
+                          const std::vector<double>& numbers, const std::string& text) {
     const bool oneNumber = numbers.size() == 1 && types.size() == 1 && std::isfinite(numbers[0]);
+    if (path == kPrefix + "preset") {
+        if (types != "s" || text.empty()) {
+            reportOnce(path + " " + types, path + " wants one name, got '" + types + "'");
+            return;
+        }
+        push(Control{Control::Kind::Preset, -1, 0.0, text});
+        return;
+    }
     if (path == kPrefix + "bpm") {
         if (!oneNumber) {
             reportOnce(path + " " + types, path + " wants one number, got '" + types + "'");
             return;
         }
-        push(Control{Control::Kind::Bpm, -1, numbers[0]});
+        push(Control{Control::Kind::Bpm, -1, numbers[0], {}});
         return;
     }
     if (path.rfind(kPressPrefix, 0) == 0) {
@@ -146,7 +159,7 @@ void OscListener::receive(const std::string& path, const std::string& types,
             reportOnce("not a button " + name, "'" + name + "' is not a button, in " + path);
             return;
         }
-        push(Control{Control::Kind::Press, index, 1.0});
+        push(Control{Control::Kind::Press, index, 1.0, {}});
         return;
     }
     if (path.rfind(kPrefix, 0) != 0) {
@@ -163,7 +176,7 @@ void OscListener::receive(const std::string& path, const std::string& types,
         reportOnce(path + " " + types, path + " wants one number, got '" + types + "'");
         return;
     }
-    push(Control{Control::Kind::Set, index, numbers[0]});
+    push(Control{Control::Kind::Set, index, numbers[0], {}});
 }
 
 void OscListener::push(const Control& control) {

@@ -1,7 +1,7 @@
 // OSC over UDP (liblo's server thread): "/qorfx/<parameter name> f" sets a parameter by its host
-// name, "/qorfx/press/<name>" presses a button, "/qorfx/bpm f" sets the tempo. Changes go to the
-// render thread through a ControlQueue; anything not understood is reported once per kind on the
-// console and changes nothing.
+// name, "/qorfx/press/<name>" presses a button, "/qorfx/bpm f" sets the tempo, "/qorfx/preset s"
+// switches to a preset of the preset folder. Changes go to the render thread through a
+// ControlQueue; anything not understood is reported once per kind on the console and changes nothing.
 #pragma once
 
 #include "host/PluginModule.h"
@@ -30,7 +30,8 @@ class OscListener {
     void stop();
 
     // One message, as liblo hands it over (on its thread). Public for liblo's C callback.
-    void receive(const std::string& path, const std::string& types, const std::vector<double>& numbers);
+    void receive(const std::string& path, const std::string& types, const std::vector<double>& numbers,
+                 const std::string& text = {});
     // A packet liblo could not read.
     void malformed(const std::string& reason);
 

@@ -39,11 +39,36 @@ const std::vector<Spec>& optionTable() {
             "(0..1 for most; an option also by its element's name; repeatable)"),
         render::sizeOption<LiveOptions>("output and window size (default: the input's); the plug-in scales "
                                         "the input, as a host's preview does"),
-        {"fullscreen", 0, nullptr, "fill the primary monitor (a projector), the picture fitted inside",
-         [](LiveOptions& o, const std::string&, Failure&) { return o.fullscreen = true, true; }},
+        {"output-monitor", 0, "N",
+         "show the output fullscreen on monitor N (1 is the primary; a projector), the picture fitted "
+         "inside; the control window opens on another monitor. With one monitor both stay windows",
+         [](LiveOptions& o, const std::string& v, Failure& f) {
+             double n = 0;
+             if (!render::parseNumber(v, n) || n < 1 || n > 64 || std::floor(n) != n) {
+                 return badValue(f, "output-monitor", v, "a monitor number, 1 for the primary");
+             }
+             o.outputMonitor = static_cast<int>(n) - 1;
+             return true;
+         }},
+        {"fullscreen", 0, nullptr, "the same as --output-monitor 1",
+         [](LiveOptions& o, const std::string&, Failure&) { return o.outputMonitor = 0, true; }},
+        {"no-controls", 0, nullptr, "no control window: the output window alone, played with keys and OSC",
+         [](LiveOptions& o, const std::string&, Failure&) { return o.controls = false, true; }},
+        render::presetOption<LiveOptions>(),
+        {"presets", 0, "FOLDER",
+         "the control window's folder of presets, listed to switch looks with a click, and where it saves "
+         "(default: the --preset file's folder, else ./presets); OSC /qorfx/preset NAME loads NAME.json "
+         "there",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.presetFolder = v, true; }},
+        {"save-preset", 0, "FILE.json", "at the end, write the parameters' values as a preset",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.savePreset = v, true; }},
+        {"control-layout", 0, "FILE",
+         "write where each control sits in the control window (name, x, y, width, height, tab-separated), "
+         "for scripts that drive it with a mouse",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.controlLayout = v, true; }},
         {"osc", 0, "PORT",
          "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
-         "/qorfx/press/<button name>, /qorfx/bpm TEMPO",
+         "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME",
          [](LiveOptions& o, const std::string& v, Failure& f) {
              double port = 0;
              if (!render::parseNumber(v, port) || port < 0 || port > 65535 || std::floor(port) != port) {
@@ -80,30 +105,34 @@ void printHelp() {
         "       qorfx-live --list [--plugin PATH]\n\n"
         "Plays an FFGL 2.x effect plug-in live in a window (OpenGL 4.1, vsync) as a host would: over a\n"
         "camera (--camera), INPUT (a video file or an image sequence such as 'frames/f%%04d.png',\n"
-        "played in a loop at its own rate) or, without either, the built-in clip in a loop.\n\n"
+        "played in a loop at its own rate) or, without either, the built-in clip in a loop. A second\n"
+        "window holds the controls: the parameters, tempo, input, presets and status.\n\n"
         "options:\n");
     render::printOptionTable(optionTable());
     std::printf(
-        "\nkeys:\n"
+        "\nkeys (in either window):\n"
         "  Tab, Shift-Tab  select the next or previous parameter\n"
         "  Up, Down        change it (with Shift: fine steps)\n"
         "  Left, Right     step an option's elements\n"
         "  Space           press the first button (\"Keyframe Now\")\n"
         "  T               tap the tempo (the first tap of a run starts a bar)\n"
         "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
-        "  H               show or hide the parameter list\n"
-        "  Esc             quit\n"
+        "  H               show or hide a status line in the output window\n"
+        "  Esc             quit (as does closing either window)\n"
         "\nexit codes:\n"
         "  0  done\n"
         "  1  unexpected internal error\n"
-        "  2  bad usage: unknown option, bad value, unknown parameter name, OSC port taken\n"
+        "  2  bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit,\n"
+        "     OSC port taken\n"
         "  3  the input or camera cannot be opened, read or decoded\n"
-        "  4  the window cannot be opened (no display), or the snapshot or recording cannot be written\n"
+        "  4  the window cannot be opened (no display, no such monitor), or the snapshot, recording or\n"
+        "     preset cannot be written\n"
         "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
         "130  interrupted with Ctrl-C\n"
         "143  stopped with SIGTERM\n\n"
         "examples:\n"
-        "  qorfx-live --camera /dev/video0 --fullscreen --osc 9000\n"
+        "  qorfx-live --camera /dev/video0 --output-monitor 2 --osc 9000 --presets looks/\n"
+        "  qorfx-live clip.mp4 --preset looks/smear.json --no-controls\n"
         "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n"
         "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n");
 }

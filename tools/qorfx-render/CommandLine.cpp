@@ -44,6 +44,7 @@ const std::vector<Spec>& optionTable() {
          [](Options& o, const std::string& v, Failure&) { return o.codec = v, true; }},
         {"sheet", 0, "FILE.png", "also write a contact sheet: a few frames, input beside output",
          [](Options& o, const std::string& v, Failure&) { return o.sheet = v, true; }},
+        presetOption<Options>(),
         setOption<Options>(
             "set a parameter before the first frame, by its host name, to the value a host sends "
             "(0..1 for most; repeatable)"),

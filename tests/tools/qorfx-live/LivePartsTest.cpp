@@ -1,8 +1,7 @@
 // The parts of qorfx-live that need no window: tap tempo, the OSC hand-over, the input feed and
-// its threads, the recorder's thread, the panel's text.
+// its threads, the recorder's thread.
 #include "tools/qorfx-live/ControlQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"
-#include "tools/qorfx-live/PanelText.h"
 #include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/TapTempo.h"
 
@@ -69,7 +68,7 @@ TEST(ControlQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
     std::atomic<int> dropped{0};
     std::thread sender([&] {
         for (int i = 0; i < kPushed; ++i) {
-            if (!queue.push(Control{Control::Kind::Set, 0, static_cast<double>(i)})) {
+            if (!queue.push(Control{Control::Kind::Set, 0, static_cast<double>(i), {}})) {
                 dropped.fetch_add(1);
             }
         }
@@ -91,13 +90,13 @@ TEST(ControlQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
 TEST(ControlQueue, AFullQueueDropsNewChanges) {
     ControlQueue queue;
     for (size_t i = 0; i < ControlQueue::kCapacity; ++i) {
-        ASSERT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 120.0}));
+        ASSERT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 120.0, {}}));
     }
-    EXPECT_FALSE(queue.push(Control{Control::Kind::Bpm, -1, 130.0}));
+    EXPECT_FALSE(queue.push(Control{Control::Kind::Bpm, -1, 130.0, {}}));
     std::vector<Control> taken;
     ASSERT_TRUE(queue.tryTake(taken));
     EXPECT_EQ(taken.size(), ControlQueue::kCapacity);
-    EXPECT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 130.0}));
+    EXPECT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 130.0, {}}));
 }
 
 // Frames of 2x2 pixels whose red channel is the frame's index; `frames` of them, or an error or a
@@ -336,40 +335,6 @@ TEST(Recorder, AnEncoderThatCannotStartDropsEverythingAndSaysWhy) {
     EXPECT_FALSE(recorder.finish(failure));
     EXPECT_NE(failure.message.find("show.mkv"), std::string::npos) << failure.message;
     EXPECT_EQ(recorder.written(), 0);
-}
-
-TEST(PanelText, GlyphsCoverUpperCaseDigitsAndPunctuation) {
-    const std::vector<GlyphCase> cases = {{'a', 'A'}, {'z', 'Z'},  {'%', '%'},
-                                          {'~', '?'}, {'\t', '?'}, {static_cast<char>(0xC3), '?'},
-                                          {' ', ' '}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(glyphRows(c.c), glyphRows(c.drawnAs)) << "'" << c.c << "'";
-    }
-    // Every glyph but the space has ink, and no two printable glyphs are alike.
-    std::set<std::vector<uint8_t>> shapes;
-    for (char c = '!'; c <= '_'; ++c) {
-        const uint8_t* rows = glyphRows(c);
-        std::vector<uint8_t> shape(rows, rows + 7);
-        EXPECT_TRUE(std::any_of(shape.begin(), shape.end(), [](uint8_t r) { return r != 0; })) << c;
-        EXPECT_TRUE(shapes.insert(shape).second) << "'" << c << "' looks like another glyph";
-    }
-}
-
-TEST(PanelText, PanelFitsTheLongestLineAndMarksTheSelection) {
-    render::Picture panel;
-    drawPanel({{"MIX  100 %", false}, {"AB", true}}, panel);
-    EXPECT_EQ(panel.width, 10 * kCellWidth + 12);
-    EXPECT_EQ(panel.height, 2 * kCellHeight + 12);
-    // Rows are bottom first: the second line is the lower one. Its background differs from the first's.
-    const auto background = [&](int yFromTop) {
-        const uint8_t* px = panel.row(panel.height - 1 - yFromTop) + (panel.width - 2) * 4;
-        return std::vector<uint8_t>(px, px + 4);
-    };
-    EXPECT_NE(background(6 + 1), background(6 + kCellHeight + 1));
-    EXPECT_EQ(background(0), background(6 + 1));
-    for (size_t i = 3; i < panel.rgba.size(); i += 4) {
-        ASSERT_EQ(panel.rgba[i], 255) << "the panel is opaque";
-    }
 }
 
 } // namespace

@@ -24,60 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One X server for the whole test process, on a display number it picks itself (-displayfd), so
-// parallel tests never collide; it ends with the process.
-class XvfbEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            // Also ended when the test process dies without tearing down.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end && (number.empty() || number.back() != '\n')) {
-            if (poll(&wait, 1, 100) > 0) {
-                char c = 0;
-                if (read(pipeFds[0], &c, 1) != 1) {
-                    break;
-                }
-                number += c;
-            }
-        }
-        close(pipeFds[0]);
-        ASSERT_FALSE(number.empty() || number.back() != '\n') << "Xvfb did not start (is it installed?)";
-        number.pop_back();
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
-        }
-    }
-
-  private:
-    pid_t server = -1;
-};
-
-[[maybe_unused]] const auto* const xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
 bool waitForText(const std::string& path, const std::string& text, double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {

@@ -1,6 +1,7 @@
 // qorfx-live end to end under a private X server: the window's snapshot against qorfx-render's
 // output, OSC on the loopback address, keys through xdotool, and the failures' lines and codes.
 #include "tests/tools/qorfx-live/LiveProcess.h"
+#include "tests/tools/qorfx-live/LiveSnapshots.h"
 #include "tests/tools/qorfx-render/RenderToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -21,60 +23,6 @@ namespace fs = std::filesystem;
 namespace qorfx::test {
 
 namespace {
-
-std::string in(const std::string& folder, const std::string& name) {
-    return (fs::path(folder) / name).string();
-}
-
-// A looped file: 12 frames at 10 fps, lossless, so both tools decode the same pictures.
-std::string makeClip(const std::string& folder) {
-    std::string error;
-    EXPECT_TRUE(runFfmpeg(folder,
-                          {"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=10", "-frames:v", "12", "-c:v",
-                           "ffv1", "-pix_fmt", "bgr0", in(folder, "clip.mkv")},
-                          error))
-        << error;
-    return in(folder, "clip.mkv");
-}
-
-Rgba readPng(const std::string& folder, const std::string& path, int width, int height) {
-    std::vector<Rgba> frames;
-    std::string error;
-    EXPECT_TRUE(readFrames(folder, path, width, height, frames, error)) << error;
-    return frames.empty() ? Rgba{} : frames.front();
-}
-
-// What qorfx-render gives for frame `index` of `input` (empty: the built-in clip) with the options
-// `same` that both tools take alike (--set, --size).
-Rgba renderReference(const std::string& folder, const std::string& input, long long index,
-                     const std::vector<std::string>& same, int width, int height) {
-    std::vector<std::string> args = {
-        "--fast", "-y", "--frames", std::to_string(index + 1), "-o", in(folder, "reference.png")};
-    if (!input.empty()) {
-        args.push_back(input);
-    }
-    args.insert(args.end(), same.begin(), same.end());
-    const ToolRun run = runRender(folder, args);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return readPng(folder, in(folder, "reference.png"), width, height);
-}
-
-// The shown input frame that a snapshot line names, checked against qorfx-render's output.
-void expectSnapshotMatches(const std::string& folder, const std::string& out, const std::string& input,
-                           const std::vector<std::string>& same, int width, int height, bool equal) {
-    const long long index = numberAfter(out, "input frame ");
-    ASSERT_GE(index, 0) << out;
-    const Rgba shown = readPng(folder, in(folder, "snapshot.png"), width, height);
-    const Rgba reference = renderReference(folder, input, index, same, width, height);
-    ASSERT_EQ(shown.pixels.size(), reference.pixels.size());
-    if (equal) {
-        EXPECT_TRUE(shown.pixels == reference.pixels)
-            << "input frame " << index << ": mean difference " << meanDifference(shown, reference);
-    } else {
-        EXPECT_GT(meanDifference(shown, reference), 3.0)
-            << "input frame " << index << ": the effect does not show";
-    }
-}
 
 struct SnapshotCase {
     const char* name;
@@ -113,6 +61,35 @@ TEST(LiveTool, SnapshotIsQorfxRenderOutputInBypassAndShowsTheEffectOtherwise) {
         EXPECT_NE(run.out.find("frames per second, longest gap"), std::string::npos) << run.out;
         expectSnapshotMatches(folder, run.out, input, c.same, c.width, c.height, c.equalToBypass);
     }
+}
+
+TEST(LiveTool, APresetGivesTheSameFirstFrameAndValuesAsInQorfxRender) {
+    const std::string folder = freshWorkFolder();
+    const std::string preset = in(folder, "look.json");
+    std::ofstream(preset) << R"({"module": "QrDm", "parameters": {"Mosh": 0.3, "Block Size": 0.123456789, )"
+                          << R"("Beat Keyframe": 1, "Mix": 0}})";
+    const LiveRun run =
+        runLive(folder, {"--preset", preset, "--frames", "1", "--snapshot", in(folder, "snapshot.png"),
+                         "--save-preset", in(folder, "end.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    expectSnapshotMatches(folder, run.out, "", {"--preset", preset}, 640, 360, true);
+
+    // The values as both tools list them, and as the live run saved them.
+    const LiveRun liveList = runLive(folder, {"--list", "--preset", preset});
+    const ToolRun renderList = runRender(folder, {"--list", "--preset", preset});
+    ASSERT_EQ(liveList.exitCode, 0) << liveList.err;
+    EXPECT_EQ(liveList.out, renderList.out);
+    EXPECT_NE(liveList.out.find("Block Size        standard    0.35     0.1234567"), std::string::npos)
+        << liveList.out;
+    const LiveRun again = runLive(folder, {"--list", "--preset", in(folder, "end.json")});
+    EXPECT_EQ(again.out, liveList.out) << "the saved preset holds the values it started with";
+
+    std::ofstream(in(folder, "other.json")) << R"({"module": "QrDm", "parameters": {"Mix": 0.5, "Mixx": 1}})";
+    const LiveRun bad = runLive(folder, {"--preset", in(folder, "other.json"), "--frames", "1"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("preset '" + in(folder, "other.json") + "': no parameter 'Mixx'"),
+              std::string::npos)
+        << bad.err;
 }
 
 // Sends OSC messages to qorfx-live on the loopback address.
@@ -183,6 +160,39 @@ TEST(LiveTool, OscSetsParametersAndIgnoresWhatItCannotRead) {
     EXPECT_EQ(out.find("osc: Mix"), out.rfind("osc: Mix")) << out;
     // Still in bypass: the window shows the input frame unchanged.
     expectSnapshotMatches(folder, out, input, {"--set", "Mix=0"}, 96, 64, true);
+}
+
+TEST(LiveTool, AnOscPresetSwitchesTheLookWholeOrNotAtAll) {
+    const std::string folder = freshWorkFolder();
+    const std::string input = makeClip(folder);
+    std::ofstream(in(folder, "bypass.json"))
+        << R"({"module": "QrDm", "parameters": {"Mosh": 0.5, "Mix": 0}})";
+    // Its first value fits; its second does not, so neither is set.
+    std::ofstream(in(folder, "broken.json")) << R"({"module": "QrDm", "parameters": {"Mix": 1, "Mosh": 7}})";
+    LiveProcess live;
+    live.start(folder, {input, "--no-controls", "--osc", "0", "--presets", folder, "--seconds", "40",
+                        "--snapshot", in(folder, "snapshot.png"), "--save-preset", in(folder, "end.json")});
+    const int port = listeningPort(live);
+    ASSERT_GT(port, 0);
+    OscSender osc(port);
+    osc.text("/qorfx/preset", "bypass");
+    ASSERT_TRUE(live.waitForOutput("osc: preset bypass, 2 values")) << live.out() << live.err();
+    osc.text("/qorfx/preset", "broken");
+    osc.text("/qorfx/preset", "missing");
+    osc.number("/qorfx/preset", 1.0f);
+    for (const std::string& said :
+         {"osc: preset '" + in(folder, "broken.json") + "': 'Mosh' = 7 is outside 0 to 1 (nothing changed)",
+          "osc: cannot open preset '" + in(folder, "missing.json") + "'",
+          std::string("/qorfx/preset wants one name")}) {
+        EXPECT_TRUE(live.waitForError(said, 20)) << said << "\n" << live.err();
+    }
+    quitWithEscape();
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    std::ifstream saved(in(folder, "end.json"));
+    const std::string end((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(end.find(R"("Mosh": 0.5,)"), std::string::npos) << end;
+    EXPECT_NE(end.find(R"("Mix": 0.0)"), std::string::npos) << end;
+    expectSnapshotMatches(folder, live.out(), input, {"--set", "Mix=0"}, 96, 64, true);
 }
 
 // The mean of each colour channel.

@@ -387,15 +387,15 @@ TEST(RenderTool, ListShowsTheParametersAsAHostDoes) {
     EXPECT_NE(run.out.find("Qor FX Datamosh (QrDm), FFGL 2.1 effect, version 1.0"), std::string::npos)
         << run.out;
     const std::vector<ListedParameter> expected = {
-        {"0  Mosh              standard    0.75     75 %", "[Look]"},
-        {"1  Keyframe Every    standard    0.35     3.8 s", "[Look]"},
-        {"2  Beat Keyframe     boolean     0        0.00", "[Look]"},
-        {"3  Keyframe Now      event       0        0.00", "[Look]"},
-        {"4  Block Size        standard    0.35     22 px", "[Look]"},
-        {"5  Glitch Blocks     standard    0.3      30 %", "[Look]"},
-        {"6  Motion Boost      standard    0.4      1.8x", "[Look]"},
-        {"7  Scanlines         standard    0.35     35 %", "[Look]"},
-        {"8  Mix               standard    1        100 %", "[Mix]"},
+        {"0  Mosh              standard    0.75     0.75     75 %", "[Look]"},
+        {"1  Keyframe Every    standard    0.35     0.35     3.8 s", "[Look]"},
+        {"2  Beat Keyframe     boolean     0        0        0.00", "[Look]"},
+        {"3  Keyframe Now      event       0        0        0.00", "[Look]"},
+        {"4  Block Size        standard    0.35     0.35     22 px", "[Look]"},
+        {"5  Glitch Blocks     standard    0.3      0.3      30 %", "[Look]"},
+        {"6  Motion Boost      standard    0.4      0.4      1.8x", "[Look]"},
+        {"7  Scanlines         standard    0.35     0.35     35 %", "[Look]"},
+        {"8  Mix               standard    1        1        100 %", "[Mix]"},
     };
     size_t previous = 0;
     for (const auto& p : expected) {
@@ -675,14 +675,14 @@ TEST(RenderTool, ListNamesEveryParameterType) {
     const ToolRun run = runRender(work, {"--list", "--plugin", QORFX_STUB_HOST_CHECK});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<TypeRow> rows = {
-        {" 0  Boolean           boolean     0        shown\n"},
-        {" 1  Event             event       0        shown\n"},
+        {" 0  Boolean           boolean     0        none     shown\n"},
+        {" 1  Event             event       0        none     shown\n"},
         {" 2  Red               red         0 "},
         {" 3  Green             green       0 "},
         {" 4  Blue              blue        0 "},
         {" 5  X                 x           0 "},
         {" 6  Y                 y           0 "},
-        {" 7  Standard          standard    0        sixteen chars ok\n"},
+        {" 7  Standard          standard    0        none     sixteen chars ok\n"},
         {" 8  Option            option      0 "},
         {" 9  Buffer            buffer      0 "},
         {"10  Integer           integer     0 "},

@@ -1,0 +1,68 @@
+#include "tools/qorfx-live/PresetShelf.h"
+
+#include "tools/host-tool/Preset.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qorfx::live {
+
+namespace fs = std::filesystem;
+
+PresetShelf::PresetShelf(const std::string& folderOption, const std::string& startPreset) {
+    place = !folderOption.empty()  ? folderOption
+            : !startPreset.empty() ? fs::path(startPreset).parent_path().string()
+                                   : std::string("presets");
+    if (place.empty()) {
+        place = ".";
+    }
+    if (!startPreset.empty()) {
+        chosen = fs::path(startPreset).stem().string();
+    }
+}
+
+std::string PresetShelf::pathOf(const std::string& name) const {
+    return (fs::path(place) / (name + ".json")).string();
+}
+
+void PresetShelf::scan(double now) {
+    if (now - scannedAt < 1.0) {
+        return;
+    }
+    scannedAt = now;
+    listed.clear();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(place, error)) {
+        if (entry.path().extension() == ".json") {
+            listed.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(listed.begin(), listed.end());
+}
+
+bool PresetShelf::load(const std::string& name, const char* source, LiveControls& controls,
+                       render::Failure& failure) {
+    std::vector<render::PresetSetting> settings;
+    if (!render::loadPreset(pathOf(name), controls.module(), settings, failure)) {
+        return false;
+    }
+    controls.applyPreset(settings, name, source);
+    chosen = name;
+    return true;
+}
+
+bool PresetShelf::save(const std::string& name, const LiveControls& controls, std::string& saved,
+                       render::Failure& failure) {
+    std::error_code error;
+    fs::create_directories(place, error);
+    saved = pathOf(name);
+    if (!render::savePreset(saved, render::currentPreset(controls.module(), controls.instance()), failure)) {
+        return false;
+    }
+    chosen = name;
+    // Listed at the next redraw.
+    scannedAt = -10.0;
+    return true;
+}
+
+} // namespace qorfx::live
