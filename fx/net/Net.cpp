@@ -1,9 +1,9 @@
 #include "fx/net/Net.h"
 
+#include "fx/net/ModelValidation.h"
+
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
-
-#include <stdexcept>
 
 namespace fx {
 
@@ -23,13 +23,10 @@ bool Net::load(const NetModel& model) {
     layers.shrink_to_fit();
     weights.reset();
     arena = {};
-    shapes.assign(model.tensors, model.tensors + model.tensorCount);
-    // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
-    for (const TensorShape& s : shapes) {
-        if (s.count() < 0) {
-            throw std::length_error("a network tensor has a negative size");
-        }
+    if (!acceptModel(model)) {
+        return false;
     }
+    shapes.assign(model.tensors, model.tensors + model.tensorCount);
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;

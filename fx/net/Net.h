@@ -31,7 +31,8 @@ struct NetLayer {
 // Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives in one arena
 // (TensorPlan) and allocates it once; run() executes the layers in order and allocates nothing.
 // The weights are shared with every other Net running the same model; the arena is this Net's
-// own. Trusts the model: no validation.
+// own. A model that breaks the format's rules is refused before anything is planned (see
+// ModelValidation).
 class Net {
   public:
     // Runs the kernels of chosenNetIsa().
@@ -41,7 +42,8 @@ class Net {
     // instruction set gives the same results; tests and benchmarks compare them.
     bool useIsa(NetIsa isa);
 
-    // Replaces whatever was loaded. Allocation failures and negative sizes throw.
+    // Replaces whatever was loaded; false, leaving nothing loaded, for a model with a fault.
+    // Allocation failures and negative sizes throw.
     bool load(const NetModel& model);
     void run();
     bool isLoaded() const { return !layers.empty(); }
