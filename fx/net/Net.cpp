@@ -4,6 +4,7 @@
 
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
+#include "platform/FloatEnvironment.h"
 
 namespace fx {
 
@@ -48,6 +49,8 @@ bool Net::load(const NetModel& model) {
 }
 
 void Net::run() {
+    // The same results whatever rounding or subnormal handling the calling thread has set.
+    const platform::StandardFloatEnvironment floats;
     const bool folds = kernelsInUse->foldsLayers;
     for (size_t i = 0; i < layers.size(); ++i) {
         runLayer(layers[i], folds);

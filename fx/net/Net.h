@@ -45,6 +45,7 @@ class Net {
     // Replaces whatever was loaded; false, leaving nothing loaded, for a model with a fault.
     // Allocation failures and negative sizes throw.
     bool load(const NetModel& model);
+    // Computes in IEEE 754's default floating-point environment, the calling thread's restored after.
     void run();
     bool isLoaded() const { return !layers.empty(); }
 
