@@ -18,23 +18,10 @@ namespace {
 constexpr int64_t kMaxSide = int64_t{1} << 16;
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-const char* const kOpNames[] = {"",
-                                "convolution",
-                                "depthwise convolution",
-                                "hard-swish",
-                                "ReLU",
-                                "ReLU6",
-                                "sigmoid",
-                                "add",
-                                "multiply",
-                                "global average pool",
-                                "average pool",
-                                "max pool",
-                                "resize",
-                                "pad",
-                                "copy",
-                                "concatenate",
-                                "transposed convolution"};
+const char* const kOpNames[] = {
+    "",     "convolution", "depthwise convolution", "hard-swish",   "ReLU",     "ReLU6",  "sigmoid",
+    "add",  "multiply",    "global average pool",   "average pool", "max pool", "resize", "pad",
+    "copy", "concatenate", "transposed convolution"};
 
 // Fields 4 to 11 mean different things per operation.
 std::string fieldName(int32_t code, int k) {
@@ -42,8 +29,8 @@ std::string fieldName(int32_t code, int k) {
     static const char* const window[] = {"stride x",      "stride y",    "padding",       "activation",
                                          "weight offset", "bias offset", "kernel height", "kernel width"};
     static const char* const resize[] = {"align corners", "half-pixel centres", "method"};
-    static const char* const pad[] = {"rows at the top",    "rows at the bottom", "columns at the left",
-                                      "columns at the right", "channels before",   "channels after"};
+    static const char* const pad[] = {"rows at the top",      "rows at the bottom", "columns at the left",
+                                      "columns at the right", "channels before",    "channels after"};
     if (k < 4) {
         return common[k];
     }
@@ -103,7 +90,8 @@ class Checker {
   private:
     const NetModel& model;
     std::optional<ModelFault> fault;
-    std::string where; // the layer being checked
+    std::string where;          // the layer being checked, for the messages
+    const int32_t* f = nullptr; // its fields
 
     void fail(const std::string& text, bool negativeSize = false) {
         if (!fault) {
@@ -123,14 +111,15 @@ class Checker {
 
     void checkShape(int32_t t) {
         const TensorShape& s = model.tensors[t];
-        const std::pair<const char*, int32_t> sides[] = {{"batch", s.n}, {"height", s.h}, {"width", s.w},
-                                                         {"channels", s.c}};
+        const std::pair<const char*, int32_t> sides[] = {
+            {"batch", s.n}, {"height", s.h}, {"width", s.w}, {"channels", s.c}};
         const std::string name = "tensor " + std::to_string(t) + ": ";
         for (const auto& [side, value] : sides) {
             if (value < 0) {
                 fail(name + side + " " + std::to_string(value) + " is negative", true);
             } else if (value < 1 || value > kMaxSide) {
-                fail(name + side + " " + std::to_string(value) + " is outside 1 to " + std::to_string(kMaxSide));
+                fail(name + side + " " + std::to_string(value) + " is outside 1 to " +
+                     std::to_string(kMaxSide));
             }
         }
         if (s.n != 1 && s.n > 0) {
@@ -160,11 +149,10 @@ class Checker {
         } else if (model.outputCount != 1) {
             fail("model: output count " + std::to_string(model.outputCount) + ", must be 1 or 2");
         } else if (model.secondOutput != -1) {
-            fail("model: second output " + std::to_string(model.secondOutput) + " with one output, must be -1");
+            fail("model: second output " + std::to_string(model.secondOutput) +
+                 " with one output, must be -1");
         }
     }
-
-    const int32_t* f = nullptr;
 
     std::string fieldText(int k) const {
         return fieldName(f[field::kOp], k) + " (field " + std::to_string(k) + ") is " + std::to_string(f[k]);
@@ -193,7 +181,8 @@ class Checker {
             return;
         }
         if (!writesInPlace(code)) {
-            require(f[field::kOutput] != f[field::kInput] && (!readsTwo(code) || f[field::kOutput] != f[field::kInput2]),
+            require(f[field::kOutput] != f[field::kInput] &&
+                        (!readsTwo(code) || f[field::kOutput] != f[field::kInput2]),
                     field::kOutput, "an input of this layer, which cannot write over what it reads");
         }
         if (hasWeights(code) || code == op::kAveragePool || code == op::kMaxPool) {
@@ -229,9 +218,9 @@ class Checker {
         }
         const int64_t expected = same ? ceilDiv(in, s) : (in - k) / s + 1;
         if (out != expected) {
-            fail("output " + std::string(axis) + " " + std::to_string(out) + ", but " + (same ? "same" : "valid") +
-                 " padding with kernel " + std::to_string(k) + " and stride " + std::to_string(s) + " from " +
-                 std::to_string(in) + " gives " + std::to_string(expected));
+            fail("output " + std::string(axis) + " " + std::to_string(out) + ", but " +
+                 (same ? "same" : "valid") + " padding with kernel " + std::to_string(k) + " and stride " +
+                 std::to_string(s) + " from " + std::to_string(in) + " gives " + std::to_string(expected));
         }
     }
 
@@ -241,10 +230,10 @@ class Checker {
         const int64_t k = f[kernelField];
         const int64_t full = (in - 1) * f[strideField] + k;
         if (out > full || full - out >= k) {
-            fail("output " + std::string(axis) + " " + std::to_string(out) + ", but a transposed convolution from " +
-                 std::to_string(in) + " with kernel " + std::to_string(k) + " and stride " +
-                 std::to_string(f[strideField]) + " gives " + std::to_string(full - k + 1) + " to " +
-                 std::to_string(full));
+            fail("output " + std::string(axis) + " " + std::to_string(out) +
+                 ", but a transposed convolution from " + std::to_string(in) + " with kernel " +
+                 std::to_string(k) + " and stride " + std::to_string(f[strideField]) + " gives " +
+                 std::to_string(full - k + 1) + " to " + std::to_string(full));
         }
     }
 
@@ -320,8 +309,8 @@ class Checker {
             {field::kChannelsBefore, in.c, out.c, "channels"}};
         for (const auto& [k, inSide, outSide, what] : placed) {
             require(f[k] >= 0 && int64_t{f[k]} + inSide <= outSide, k,
-                    "but the input's " + std::to_string(inSide) + " " + what + " do not fit in the output's " +
-                        std::to_string(outSide));
+                    "but the input's " + std::to_string(inSide) + " " + what +
+                        " do not fit in the output's " + std::to_string(outSide));
         }
     }
 
@@ -335,7 +324,8 @@ class Checker {
         }
         const int64_t pixels = int64_t{out.h} * out.w;
         if (int64_t{a.h} * a.w != pixels || int64_t{b.h} * b.w != pixels || out.c != a.c + b.c) {
-            fail("along channels the inputs and output must have the same pixels and the output the sum of the "
+            fail("along channels the inputs and output must have the same pixels and the output the sum of "
+                 "the "
                  "channels");
         }
     }

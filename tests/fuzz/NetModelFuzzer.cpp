@@ -73,9 +73,16 @@ FuzzModel readModel(FuzzedDataProvider& in) {
         w = static_cast<uint16_t>((seed >> 31) << 15 | (9 + (seed >> 16) % 8) << 10 | (seed >> 4) % 1024);
     }
     const int32_t outputCount = in.ConsumeBool() ? 1 : value(in);
-    m.model = {m.tensors.data(), static_cast<int32_t>(m.tensors.size()), m.layers.data(),
-               static_cast<int32_t>(m.layers.size()), m.weights.data(), static_cast<int32_t>(m.weights.size()),
-               in.ConsumeBool() ? 0 : value(in), value(in), outputCount == 1 ? -1 : value(in), outputCount};
+    m.model = {m.tensors.data(),
+               static_cast<int32_t>(m.tensors.size()),
+               m.layers.data(),
+               static_cast<int32_t>(m.layers.size()),
+               m.weights.data(),
+               static_cast<int32_t>(m.weights.size()),
+               in.ConsumeBool() ? 0 : value(in),
+               value(in),
+               outputCount == 1 ? -1 : value(in),
+               outputCount};
     return m;
 }
 
@@ -89,7 +96,8 @@ double work(const FuzzModel& m) {
         }
         const fx::TensorShape& out = m.tensors[static_cast<size_t>(f[fx::field::kOutput])];
         const fx::TensorShape& in = m.tensors[static_cast<size_t>(f[fx::field::kInput])];
-        const double window = double(std::max(1, f[fx::field::kKernelH])) * std::max(1, f[fx::field::kKernelW]);
+        const double window =
+            double(std::max(1, f[fx::field::kKernelH])) * std::max(1, f[fx::field::kKernelW]);
         total += double(out.count()) * window * in.c + double(in.count() + out.count());
     }
     return total;

@@ -38,7 +38,8 @@ const Option options[] = {
     {"--picture", "OUT.png", "with --image: the mask over the photo, the best face box, or the depth map"},
     {"--time", "N", "run N times and print the median milliseconds per run"},
     {"--memory", nullptr, "print the tensors' planned arena beside the sum of all tensors, and stop"},
-    {"--kernels", nullptr, "print the kernel paths this CPU runs, narrowest first, and stop (QORFX_NET_ISA picks one)"},
+    {"--kernels", nullptr,
+     "print the kernel paths this CPU runs, narrowest first, and stop (QORFX_NET_ISA picks one)"},
     {"--help", nullptr, "this text"},
 };
 

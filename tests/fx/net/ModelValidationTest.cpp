@@ -28,9 +28,11 @@ struct Parts {
     int32_t outputCount = 1;
 
     NetModel model() const {
-        return {tensors.data(), static_cast<int32_t>(tensors.size()), layers.data(),
-                static_cast<int32_t>(layers.size()), weights.data(), static_cast<int32_t>(weights.size()),
-                input, output, secondOutput, outputCount};
+        return {tensors.data(), static_cast<int32_t>(tensors.size()),
+                layers.data(),  static_cast<int32_t>(layers.size()),
+                weights.data(), static_cast<int32_t>(weights.size()),
+                input,          output,
+                secondOutput,   outputCount};
     }
 };
 
@@ -73,13 +75,16 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 std::vector<Row> malformedModels() {
     const TensorShape t675{1, 6, 7, 5};
     return {
-        {"empty tensor table", with(convolution(), [](Parts& p) { p.tensors.clear(); }), "model: no tensor table"},
+        {"empty tensor table", with(convolution(), [](Parts& p) { p.tensors.clear(); }),
+         "model: no tensor table"},
         {"zero channels", with(convolution(), [](Parts& p) { p.tensors[1].c = 0; }), "tensor 1: channels 0"},
         {"batch of two", with(convolution(), [](Parts& p) { p.tensors[0].n = 2; }), "tensor 0: batch 2"},
         {"side beyond the limit", with(convolution(), [](Parts& p) { p.tensors[0].w = 70000; }),
          "tensor 0: width 70000"},
-        {"too many elements", single(op::kRelu, {1, 65536, 65536, 1}, {1, 1, 1, 1}), "tensor 0: 4294967296 elements"},
-        {"output beyond the table", with(convolution(), [](Parts& p) { p.output = 2; }), "model: output tensor 2"},
+        {"too many elements", single(op::kRelu, {1, 65536, 65536, 1}, {1, 1, 1, 1}),
+         "tensor 0: 4294967296 elements"},
+        {"output beyond the table", with(convolution(), [](Parts& p) { p.output = 2; }),
+         "model: output tensor 2"},
         {"input below zero", with(convolution(), [](Parts& p) { p.input = -1; }), "model: input tensor -1"},
         {"two outputs, second -1", with(convolution(), [](Parts& p) { p.outputCount = 2; }),
          "model: second output tensor -1"},
@@ -90,11 +95,13 @@ std::vector<Row> malformedModels() {
          "layer 0 (convolution): input (field 1) is 5, not a tensor number"},
         {"layer output below zero", with(convolution(), [](Parts& p) { layerField(p, 3) = -1; }),
          "layer 0 (convolution): output (field 3) is -1"},
-        {"second input missing", with(binary(op::kAdd, t675, t675, t675), [](Parts& p) { layerField(p, 2) = -1; }),
+        {"second input missing",
+         with(binary(op::kAdd, t675, t675, t675), [](Parts& p) { layerField(p, 2) = -1; }),
          "layer 0 (add): second input (field 2) is -1, not a tensor number"},
         {"kernel height 0", with(convolution(), [](Parts& p) { layerField(p, 10) = 0; }),
          "layer 0 (convolution): kernel height (field 10) is 0, must be 1 to 65536"},
-        {"stride x 0", with(convolution(), [](Parts& p) { layerField(p, 4) = 0; }), "stride x (field 4) is 0"},
+        {"stride x 0", with(convolution(), [](Parts& p) { layerField(p, 4) = 0; }),
+         "stride x (field 4) is 0"},
         {"stride y beyond the limit", with(convolution(), [](Parts& p) { layerField(p, 5) = 1 << 20; }),
          "stride y (field 5) is 1048576"},
         {"same output of another size", with(convolution(), [](Parts& p) { p.tensors[1].h = 5; }),
@@ -102,11 +109,12 @@ std::vector<Row> malformedModels() {
         {"valid output of another size", with(convolution(), [](Parts& p) { layerField(p, 6) = 1; }),
          "output height 6, but valid padding with kernel 3 and stride 1 from 6 gives 4"},
         {"valid kernel larger than the input",
-         with(convolution(), [](Parts& p) {
-             layerField(p, 6) = 1;
-             layerField(p, 11) = 9;
-             p.tensors[1].h = 4;
-         }),
+         with(convolution(),
+              [](Parts& p) {
+                  layerField(p, 6) = 1;
+                  layerField(p, 11) = 9;
+                  p.tensors[1].h = 4;
+              }),
          "kernel width (field 11) is 9, larger than the input width 7"},
         {"weights beyond the array", with(convolution(), [](Parts& p) { layerField(p, 8) = 3900; }),
          "weight offset (field 8) is 3900, but 288 weights"},
@@ -114,7 +122,8 @@ std::vector<Row> malformedModels() {
          "weight offset (field 8) is -2"},
         {"bias beyond the array", with(convolution(), [](Parts& p) { layerField(p, 9) = 4090; }),
          "bias offset (field 9) is 4090"},
-        {"bias offset -2", with(convolution(), [](Parts& p) { layerField(p, 9) = -2; }), "bias offset (field 9) is -2"},
+        {"bias offset -2", with(convolution(), [](Parts& p) { layerField(p, 9) = -2; }),
+         "bias offset (field 9) is -2"},
         {"convolution over its input", with(convolution(), [](Parts& p) { layerField(p, 3) = 0; }),
          "output (field 3) is 0, an input of this layer"},
         {"depthwise channel multiplier",
@@ -123,9 +132,11 @@ std::vector<Row> malformedModels() {
         {"transposed output too large",
          single(op::kTransposedConv, {1, 4, 4, 3}, {1, 9, 8, 2}, {2, 2, 0, 0, 0, 100, 2, 2}),
          "output height 9, but a transposed convolution from 4 with kernel 2 and stride 2 gives 7 to 8"},
-        {"max pool changes channels", single(op::kMaxPool, {1, 4, 4, 3}, {1, 2, 2, 4}, {2, 2, 0, 0, 0, 0, 2, 2}),
+        {"max pool changes channels",
+         single(op::kMaxPool, {1, 4, 4, 3}, {1, 2, 2, 4}, {2, 2, 0, 0, 0, 0, 2, 2}),
          "layer 0 (max pool): input has 3 channels, output 4"},
-        {"average pool kernel 0", single(op::kAveragePool, {1, 4, 4, 3}, {1, 2, 2, 3}, {2, 2, 0, 0, 0, 0, 0, 2}),
+        {"average pool kernel 0",
+         single(op::kAveragePool, {1, 4, 4, 3}, {1, 2, 2, 3}, {2, 2, 0, 0, 0, 0, 0, 2}),
          "kernel height (field 10) is 0"},
         {"ReLU input smaller", single(op::kRelu, {1, 2, 2, 3}, {1, 2, 2, 4}), "input has 12 elements, fewer"},
         {"add operand of neither size", binary(op::kAdd, t675, {1, 1, 1, 4}, t675),
@@ -134,13 +145,15 @@ std::vector<Row> malformedModels() {
          "layer 0 (multiply): input (field 1) is 0, with 168 elements"},
         {"global pool output of a picture", single(op::kGlobalAveragePool, t675, {1, 2, 1, 5}),
          "output must be 1x1 with the input's 5 channels"},
-        {"global pool over its input", with(single(op::kGlobalAveragePool, {1, 1, 1, 5}, {1, 1, 1, 5}),
-                                             [](Parts& p) { layerField(p, 3) = 0; }),
+        {"global pool over its input",
+         with(single(op::kGlobalAveragePool, {1, 1, 1, 5}, {1, 1, 1, 5}),
+              [](Parts& p) { layerField(p, 3) = 0; }),
          "an input of this layer"},
         {"resize changes channels", single(op::kResize, {1, 2, 2, 3}, {1, 4, 4, 2}), "input has 3 channels"},
         {"resize align corners 2", single(op::kResize, {1, 2, 2, 3}, {1, 4, 4, 3}, {2, 0, 0}),
          "align corners (field 4) is 2, must be 0 or 1"},
-        {"resize method 3", single(op::kResize, {1, 2, 2, 3}, {1, 4, 4, 3}, {0, 0, 3}), "method (field 6) is 3, must be 0 or 1"},
+        {"resize method 3", single(op::kResize, {1, 2, 2, 3}, {1, 4, 4, 3}, {0, 0, 3}),
+         "method (field 6) is 3, must be 0 or 1"},
         {"pad rows beyond the output", single(op::kPad, {1, 2, 2, 3}, {1, 3, 4, 3}, {2, 0, 1, 1, 0, 0}),
          "rows at the top (field 4) is 2, but the input's 2 rows do not fit in the output's 3"},
         {"pad negative left", single(op::kPad, {1, 2, 2, 3}, {1, 4, 4, 3}, {1, 1, -1, 3, 0, 0}),
@@ -149,13 +162,17 @@ std::vector<Row> malformedModels() {
          "channels before (field 8) is 3"},
         {"copy over its input", with(single(op::kCopy, t675, t675), [](Parts& p) { layerField(p, 3) = 0; }),
          "layer 0 (copy): output (field 3) is 0, an input"},
-        {"concatenate flat, output too small", binary(op::kConcatenate, {1, 1, 4, 1}, {1, 1, 3, 1}, {1, 1, 6, 1}, 1),
+        {"concatenate flat, output too small",
+         binary(op::kConcatenate, {1, 1, 4, 1}, {1, 1, 3, 1}, {1, 1, 6, 1}, 1),
          "output has 6 elements, not the inputs' 7"},
         {"concatenate channels, other pixels",
          binary(op::kConcatenate, {1, 2, 2, 3}, {1, 2, 1, 3}, {1, 2, 2, 6}, 3), "along channels"},
         {"concatenate over its second input",
          with(binary(op::kConcatenate, {1, 1, 4, 1}, {1, 1, 8, 1}, {1, 1, 8, 1}, 1),
-              [](Parts& p) { layerField(p, 3) = 1; p.output = 1; }),
+              [](Parts& p) {
+                  layerField(p, 3) = 1;
+                  p.output = 1;
+              }),
          "an input of this layer"},
     };
 }
@@ -181,7 +198,8 @@ TEST(ModelValidation, NegativeSizesThrowLengthError) {
     };
     for (const Row& row : rows) {
         const NetModel model = row.parts.model();
-        EXPECT_NE(fx::findModelFault(model).value_or(fx::ModelFault{}).text.find(row.named), std::string::npos)
+        EXPECT_NE(fx::findModelFault(model).value_or(fx::ModelFault{}).text.find(row.named),
+                  std::string::npos)
             << row;
         fx::Net net;
         EXPECT_THROW(net.load(model), std::length_error) << row;
@@ -195,21 +213,33 @@ TEST(ModelValidation, AcceptsTheEmbeddedModelsAndWhatTheFormatAllows) {
         EXPECT_FALSE(fault.has_value()) << fault.value_or(fx::ModelFault{}).text;
     }
     const Row allowed[] = {
-        {"garbage in a single-input layer's field 2", with(single(op::kRelu, {1, 2, 2, 3}, {1, 2, 2, 3}),
-                                                             [](Parts& p) { layerField(p, 2) = 12345; }), ""},
+        {"garbage in a single-input layer's field 2",
+         with(single(op::kRelu, {1, 2, 2, 3}, {1, 2, 2, 3}), [](Parts& p) { layerField(p, 2) = 12345; }), ""},
         {"codes that are not operations are not looked at",
-         with(convolution(), [](Parts& p) { p.layers.push_back({{17, 99, 99, 99, -1, -1, -1, 0, -5, -5, -1, -1}}); }),
+         with(convolution(),
+              [](Parts& p) {
+                  p.layers.push_back({{17, 99, 99, 99, -1, -1, -1, 0, -5, -5, -1, -1}});
+              }),
          ""},
-        {"a ReLU over its input", with(single(op::kRelu, {1, 2, 2, 3}, {1, 2, 2, 3}),
-                                       [](Parts& p) { layerField(p, 3) = 0; p.output = 0; }), ""},
-        {"an add broadcasting a channel vector", binary(op::kAdd, {1, 6, 7, 5}, {1, 1, 1, 5}, {1, 6, 7, 5}), ""},
+        {"a ReLU over its input",
+         with(single(op::kRelu, {1, 2, 2, 3}, {1, 2, 2, 3}),
+              [](Parts& p) {
+                  layerField(p, 3) = 0;
+                  p.output = 0;
+              }),
+         ""},
+        {"an add broadcasting a channel vector", binary(op::kAdd, {1, 6, 7, 5}, {1, 1, 1, 5}, {1, 6, 7, 5}),
+         ""},
         {"a convolution without bias", with(convolution(), [](Parts& p) { layerField(p, 9) = -1; }), ""},
-        {"a 3x3 same convolution on a 1x1 input", with(convolution(), [](Parts& p) {
-             p.tensors = {{1, 1, 1, 4}, {1, 1, 1, 8}};
-         }), ""},
+        {"a 3x3 same convolution on a 1x1 input",
+         with(convolution(),
+              [](Parts& p) {
+                  p.tensors = {{1, 1, 1, 4}, {1, 1, 1, 8}};
+              }),
+         ""},
         {"a copy into a larger tensor", single(op::kCopy, {1, 2, 2, 3}, {1, 1, 1, 20}), ""},
-        {"a 3x3 stride 2 same transposed convolution", single(op::kTransposedConv, {1, 4, 4, 3}, {1, 8, 8, 2},
-                                                                  {2, 2, 0, 0, 0, 100, 3, 3}), ""},
+        {"a 3x3 stride 2 same transposed convolution",
+         single(op::kTransposedConv, {1, 4, 4, 3}, {1, 8, 8, 2}, {2, 2, 0, 0, 0, 100, 3, 3}), ""},
     };
     for (const Row& row : allowed) {
         const std::optional<fx::ModelFault> fault = fx::findModelFault(row.parts.model());

@@ -25,8 +25,8 @@ constexpr unsigned int kExceptionFlags = 0x3F;
 // convolution 8 -> 4 and sigmoid; weights between about 1/4 and 2, and no bias on the first
 // convolution, keep subnormal inputs subnormal.
 struct SmallModel {
-    std::vector<TensorShape> tensors = {{1, 5, 6, 8}, {1, 5, 6, 8}, {1, 5, 6, 8}, {1, 5, 6, 8}, {1, 5, 6, 4},
-                                        {1, 5, 6, 4}};
+    std::vector<TensorShape> tensors = {{1, 5, 6, 8}, {1, 5, 6, 8}, {1, 5, 6, 8},
+                                        {1, 5, 6, 8}, {1, 5, 6, 4}, {1, 5, 6, 4}};
     std::vector<LayerRecord> layers = {{{fx::op::kConv, 0, -1, 1, 1, 1, 0, 0, 0, -1, 3, 3}},
                                        {{fx::op::kAdd, 1, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0}},
                                        {{fx::op::kRelu6, 2, -1, 3, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -37,7 +37,8 @@ struct SmallModel {
     SmallModel() {
         for (int i = 0; i < 620; ++i) {
             const auto exponent = static_cast<uint16_t>(13 + i % 3);
-            weights.push_back(static_cast<uint16_t>((i % 4 == 1 ? 0x8000 : 0) | exponent << 10 | (i * 37) % 1024));
+            weights.push_back(
+                static_cast<uint16_t>((i % 4 == 1 ? 0x8000 : 0) | exponent << 10 | (i * 37) % 1024));
         }
     }
     fx::NetModel model() const {
@@ -67,7 +68,8 @@ Outputs run(const fx::NetModel& model, NetIsa isa, const std::vector<float>& in)
     EXPECT_TRUE(net.load(model));
     std::copy(in.begin(), in.end(), net.inputData());
     net.run();
-    return {{net.outputData(), net.outputData() + 120}, {net.secondOutputData(), net.secondOutputData() + 240}};
+    return {{net.outputData(), net.outputData() + 120},
+            {net.secondOutputData(), net.secondOutputData() + 240}};
 }
 
 struct Environment {
@@ -76,12 +78,9 @@ struct Environment {
 };
 
 const Environment environments[] = {
-    {"flush to zero", kDefaultMxcsr | 0x8000},
-    {"denormals are zero", kDefaultMxcsr | 0x0040},
-    {"both", kDefaultMxcsr | 0x8040},
-    {"round down", kDefaultMxcsr | 0x2000},
-    {"round up", kDefaultMxcsr | 0x4000},
-    {"round toward zero", kDefaultMxcsr | 0x6000},
+    {"flush to zero", kDefaultMxcsr | 0x8000}, {"denormals are zero", kDefaultMxcsr | 0x0040},
+    {"both", kDefaultMxcsr | 0x8040},          {"round down", kDefaultMxcsr | 0x2000},
+    {"round up", kDefaultMxcsr | 0x4000},      {"round toward zero", kDefaultMxcsr | 0x6000},
     {"every exception unmasked", 0x0000},
 };
 
@@ -89,9 +88,9 @@ TEST(NetFloatEnvironment, OutputsDoNotDependOnTheCallingThreadsEnvironment) {
     const SmallModel m;
     const std::vector<float> in = input();
     const Outputs expected = run(m.model(), NetIsa::Scalar, in);
-    ASSERT_TRUE(std::any_of(expected.second.begin(), expected.second.end(),
-                            [](float v) { return v != 0.0f && std::fpclassify(v) == FP_SUBNORMAL; }))
-        << "the model keeps subnormals, which flushing would change";
+    ASSERT_TRUE(std::any_of(expected.second.begin(), expected.second.end(), [](float v) {
+        return v != 0.0f && std::fpclassify(v) == FP_SUBNORMAL;
+    })) << "the model keeps subnormals, which flushing would change";
     for (NetIsa isa : {NetIsa::Scalar, NetIsa::Sse2, NetIsa::Avx2, NetIsa::Avx512}) {
         if (!fx::cpuRuns(isa)) {
             continue;
