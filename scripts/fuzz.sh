@@ -35,7 +35,7 @@ while read -r name binary seeds; do
     if ((status != 0)); then
         failed=1
         echo "== $name: FINDING after $((SECONDS - started)) s (log: $log)"
-        grep -E "^(SUMMARY|plugMain contract|qorfx-render options|windows PNG code)" "$log" || tail -n 20 "$log"
+        grep -E "^(SUMMARY|plugMain contract|qorfx-render options|windows PNG code|network model)" "$log" || tail -n 20 "$log"
         for reproducer in "$runs"/findings/*; do
             [[ -e $reproducer ]] || continue
             echo "   reproducer: $reproducer"

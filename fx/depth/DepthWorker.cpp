@@ -2,6 +2,7 @@
 #include "fx/core/LogChannel.h"
 #include "fx/depth/Depth.h"
 #include "fx/net/Net.h"
+#include "platform/FloatEnvironment.h"
 #include "platform/ThreadName.h"
 
 #include <system_error>
@@ -53,6 +54,9 @@ bool Depth::startWorkerThread(Depth& depth, std::thread& thread) {
 
 void Depth::workerMain() {
     platform::nameCurrentThread("qorfx-depth");
+    // Pictures are prepared and results read in one environment whatever the host thread's, which
+    // Linux passes on to the threads it starts and Windows does not.
+    const platform::StandardFloatEnvironment floats;
     try {
         workerBody();
     } catch (...) {

@@ -52,24 +52,31 @@ struct Planner {
         if (f[field::kOp] != op::kConv && f[field::kOp] != op::kDepthwiseConv) {
             return;
         }
+        // The folded kernel writes its output while it still reads the convolution's input (windows
+        // and channel blocks reach past the value being finished) and the addend: the fold stops
+        // before a layer that would write either.
+        const int32_t input = f[field::kInput];
+        const auto writesRead = [&](int32_t out, int32_t addend) { return out == input || out == addend; };
         LayerFold fold;
         fold.activation = kernels::fusedActivation(f[field::kActivation]);
         int32_t t = f[field::kOutput];
         size_t j = i + 1;
-        if (fold.activation == 0 && onlyReader(t, j) && activationOf(fields(j)[field::kOp]) != 0) {
+        if (fold.activation == 0 && onlyReader(t, j) && activationOf(fields(j)[field::kOp]) != 0 &&
+            !writesRead(fields(j)[field::kOutput], -1)) {
             fold.activation = activationOf(fields(j)[field::kOp]);
             t = fields(j++)[field::kOutput];
         }
         if (onlyReader(t, j) && fields(j)[field::kOp] == op::kAdd) {
             const int32_t* add = fields(j);
             const int32_t other = add[field::kInput] == t ? add[field::kInput2] : add[field::kInput];
-            if (other != t && count(other) == count(t)) {
+            if (other != t && count(other) == count(t) && !writesRead(add[field::kOutput], other)) {
                 fold.addend = other;
                 fold.addendFirst = add[field::kInput2] == t;
                 fold.then = kernels::fusedActivation(add[field::kActivation]);
                 t = add[field::kOutput];
                 ++j;
-                if (fold.then == 0 && onlyReader(t, j) && activationOf(fields(j)[field::kOp]) != 0) {
+                if (fold.then == 0 && onlyReader(t, j) && activationOf(fields(j)[field::kOp]) != 0 &&
+                    !writesRead(fields(j)[field::kOutput], other)) {
                     fold.then = activationOf(fields(j)[field::kOp]);
                     t = fields(j++)[field::kOutput];
                 }

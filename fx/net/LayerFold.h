@@ -13,7 +13,8 @@ struct NetLayer;
 // over its output: an activation layer, an add of another tensor of the same size, an activation
 // layer after that add. The convolution then writes the last of those layers' tensors and the
 // folded layers are skipped; the tensors in between are never written. Only tensors that nothing
-// else reads and that are not the network's input or outputs are passed over.
+// else reads and that are not the network's input or outputs are passed over, and a fold ends before
+// a layer that would write the convolution's input or the added tensor.
 struct LayerFold {
     int32_t layers = 0;       // folded layers after this one; 0 when nothing is folded
     int32_t output = -1;      // tensor written, the last folded layer's output

@@ -1,9 +1,10 @@
 #include "fx/net/Net.h"
 
+#include "fx/net/ModelValidation.h"
+
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
-
-#include <stdexcept>
+#include "platform/FloatEnvironment.h"
 
 namespace fx {
 
@@ -26,13 +27,10 @@ bool Net::load(const NetModel& model) {
     layers.shrink_to_fit();
     weights.reset();
     pinned = {};
-    shapes.assign(model.tensors, model.tensors + model.tensorCount);
-    // Checked here, as no buffer of that size is made: a tensor no layer touches has no floats.
-    for (const TensorShape& s : shapes) {
-        if (s.count() < 0) {
-            throw std::length_error("a network tensor has a negative size");
-        }
+    if (!acceptModel(model)) {
+        return false;
     }
+    shapes.assign(model.tensors, model.tensors + model.tensorCount);
     inputIndex = model.input;
     outputIndex = model.output;
     secondOutputIndex = model.outputCount >= 2 ? model.secondOutput : model.output;
@@ -62,6 +60,8 @@ bool Net::load(const NetModel& model) {
 }
 
 void Net::run() {
+    // The same results whatever rounding or subnormal handling the calling thread has set.
+    const platform::StandardFloatEnvironment floats;
     // The scratch may have moved since load, when another Net sharing it grew it.
     float* const base = scratch->lend(plan.scratchCount);
     for (size_t t = 0; t < data.size(); ++t) {

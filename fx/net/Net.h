@@ -32,8 +32,8 @@ struct NetLayer {
 // Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives (TensorPlan)
 // and allocates its floats once; run() executes the layers in order and allocates nothing. The
 // weights are shared with every other Net running the same model; the pinned tensors are this
-// Net's own, and the scratch is its own or shared with Nets run on the same thread. Trusts the
-// model: no validation.
+// Net's own, and the scratch is its own or shared with Nets run on the same thread. A model that
+// breaks the format's rules is refused before anything is planned (see ModelValidation).
 class Net {
   public:
     // Runs the kernels of chosenNetIsa(), with a scratch of its own.
@@ -45,8 +45,10 @@ class Net {
     // instruction set gives the same results; tests and benchmarks compare them.
     bool useIsa(NetIsa isa);
 
-    // Replaces whatever was loaded. Allocation failures and negative sizes throw.
+    // Replaces whatever was loaded; false, leaving nothing loaded, for a model with a fault.
+    // Allocation failures and negative sizes throw.
     bool load(const NetModel& model);
+    // Computes in IEEE 754's default floating-point environment, the calling thread's restored after.
     void run();
     bool isLoaded() const { return !layers.empty(); }
 

@@ -5,6 +5,7 @@
 #include "fx/subject/Subject.h"
 #include "fx/subject/SubjectAnalysis.h"
 #include "fx/subject/WorkerSeams.h"
+#include "platform/FloatEnvironment.h"
 #include "platform/ThreadName.h"
 
 #include <atomic>
@@ -27,6 +28,9 @@ SubjectWorkerSeams& subjectWorkerSeams() {
 
 void Subject::workerMain() {
     platform::nameCurrentThread("qorfx-subject");
+    // Pictures are prepared and results read in one environment whatever the host thread's, which
+    // Linux passes on to the threads it starts and Windows does not.
+    const platform::StandardFloatEnvironment floats;
     // Everything the thread builds (networks, previous mask, buffers) ends with it.
     std::unique_ptr<SubjectAnalysis> analysis;
     // The render thread's buffer, lent for one frame and given back with the result: no frame is

@@ -39,6 +39,8 @@ const Option options[] = {
     {"--time", "N", "run N times and print the median milliseconds per run"},
     {"--memory", nullptr,
      "print the tensors' planned floats (pinned and scratch) beside the sum of all tensors, and stop"},
+    {"--kernels", nullptr,
+     "print the kernel paths this CPU runs, narrowest first, and stop (QORFX_NET_ISA picks one)"},
     {"--help", nullptr, "this text"},
 };
 
@@ -46,7 +48,8 @@ void printUsage(FILE* to) {
     std::fprintf(to,
                  "usage: qorfx-net --model %s (--image IN.png | --tensor IN.f32) --out OUT.f32 "
                  "[--picture OUT.png] [--time N]\n"
-                 "       qorfx-net --model %s --memory\n",
+                 "       qorfx-net --model %s --memory\n"
+                 "       qorfx-net --kernels\n",
                  modelNames(), modelNames());
     for (const Option& o : options) {
         std::fprintf(to, "  %-10s %-8s %s\n", o.name, o.value ? o.value : "", o.help);
@@ -124,7 +127,22 @@ int printMemory(const ModelChoice& choice) {
     return 0;
 }
 
+int printKernels() {
+    const char* separator = "";
+    for (fx::NetIsa isa : {fx::NetIsa::Scalar, fx::NetIsa::Sse2, fx::NetIsa::Avx2, fx::NetIsa::Avx512}) {
+        if (fx::cpuRuns(isa)) {
+            std::printf("%s%s", separator, fx::netIsaName(isa));
+            separator = " ";
+        }
+    }
+    std::printf("\n");
+    return 0;
+}
+
 int run(const std::map<std::string, std::string>& args) {
+    if (args.count("--kernels")) {
+        return printKernels();
+    }
     const auto arg = [&](const char* name) {
         const auto it = args.find(name);
         return it == args.end() ? std::string() : it->second;

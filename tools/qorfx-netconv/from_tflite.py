@@ -52,6 +52,15 @@ class _Converter:
         t = self.model.tensors[self.half_source[index]]
         return tflite.constant(t)
 
+    def check_broadcast(self, op):
+        """The format's add and multiply take operands of the output's shape or per-channel vectors."""
+        out = shape4(self.model.tensors[op.outputs[0]].shape)
+        for i in op.inputs:
+            shape = shape4(self.model.tensors[i].shape)
+            if shape != out and shape != (1, 1, 1, out[3]):
+                self.fail(op, "broadcast of shape %s to %s: an operand has the output's shape or is one value per "
+                          "channel" % (list(shape), list(out)))
+
     def emit(self, op, code, inputs, params=(), weights=None, bias=None):
         if len(op.outputs) != 1:
             self.fail(op, "expected one output")
@@ -76,8 +85,11 @@ class _Converter:
                       self.activation(op, o.scalar(3, "b")), 0, 0, w.shape[1], w.shape[2]]
             self.emit(op, nw.CONV, op.inputs[:1], params, w, self.half(op, op.inputs[2]))
         elif name == "DEPTHWISE_CONV_2D":
-            if o.scalar(3, "i", 1) != 1:
-                self.fail(op, "channel multiplier other than 1")
+            channels_in = shape4(m.tensors[op.inputs[0]].shape)[3]
+            channels_out = shape4(m.tensors[op.outputs[0]].shape)[3]
+            if o.scalar(3, "i", 1) != 1 or channels_in != channels_out:
+                self.fail(op, "depthwise multiplier: %d input channels give %d output channels, the format has "
+                          "one filter per channel" % (channels_in, channels_out))
             if o.scalar(5, "i", 1) != 1 or o.scalar(6, "i", 1) != 1:
                 self.fail(op, "dilation is not supported")
             w = self.half(op, op.inputs[1])  # [1, row, column, channel]
@@ -93,6 +105,7 @@ class _Converter:
             self.emit(op, _ELEMENTWISE[name], op.inputs)
         elif name in ("ADD", "MUL"):
             act = self.activation(op, o.scalar(0, "b") if o else 0)
+            self.check_broadcast(op)
             self.emit(op, nw.ADD if name == "ADD" else nw.MULTIPLY, op.inputs, [0, 0, 0, act])
         elif name in ("AVERAGE_POOL_2D", "MAX_POOL_2D"):
             stride_w, stride_h = o.scalar(1, "i"), o.scalar(2, "i")
@@ -102,6 +115,8 @@ class _Converter:
             in_shape = shape4(m.tensors[op.inputs[0]].shape)
             code = nw.MAX_POOL if name == "MAX_POOL_2D" else nw.AVERAGE_POOL
             if code == nw.AVERAGE_POOL and (kh, kw) == in_shape[1:3] and params[2] == nw.VALID:
+                if params[3] != nw.ACT_NONE:
+                    self.fail(op, "fused activation on a global pool, which the format's global pool does not apply")
                 code = nw.GLOBAL_AVERAGE_POOL
             self.emit(op, code, op.inputs[:1], params)
         elif name == "MEAN":
@@ -113,6 +128,11 @@ class _Converter:
             align = o.scalar(2, "B") if name == "RESIZE_BILINEAR" else o.scalar(0, "B")
             half_pixel = o.scalar(3, "B") if name == "RESIZE_BILINEAR" else o.scalar(1, "B")
             method = 0 if name == "RESIZE_BILINEAR" else 1
+            if method == 1 and (align or half_pixel):
+                self.fail(op, "resize flags on a nearest-neighbour resize (align corners %d, half-pixel centres %d), "
+                          "which the format's nearest resize ignores" % (align, half_pixel))
+            if align and half_pixel:
+                self.fail(op, "resize flags align corners and half-pixel centres together")
             self.emit(op, nw.RESIZE, op.inputs[:1], [align, half_pixel, method])
         elif name == "PAD":
             p = tflite.constant(m.tensors[op.inputs[1]]).reshape(4, 2)
@@ -124,8 +144,12 @@ class _Converter:
         elif name == "CONCATENATION":
             if o.scalar(1, "b"):
                 self.fail(op, "fused activation on concatenation")
-            rank = len(m.tensors[op.outputs[0]].shape)
+            out_shape = [int(v) for v in m.tensors[op.outputs[0]].shape]
+            rank = len(out_shape)
             axis = o.scalar(0, "i") % rank
+            if axis != rank - 1 and int(np.prod(out_shape[:axis])) > 1:
+                self.fail(op, "concatenation along axis %d of %s, a non-channel axis with more than one row before "
+                          "it: the format joins along channels or joins whole buffers" % (axis, out_shape))
             # The last axis joins per pixel; any other axis of these batch-1 tensors joins flat buffers.
             self.emit(op, nw.CONCATENATE, op.inputs, [3 if axis == rank - 1 else axis])
         else:
@@ -133,7 +157,11 @@ class _Converter:
 
 
 def convert(path):
-    model = tflite.load(path)
+    return convert_model(tflite.load(path), path)
+
+
+def convert_model(model, path):
+    """Converts a loaded model; path names it in the messages."""
     c = _Converter(model, path)
     for op in model.operators:
         c.convert(op)

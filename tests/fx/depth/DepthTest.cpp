@@ -323,13 +323,19 @@ TEST_F(DepthTest, WorkerFailuresAreLoggedAndNoResultArrives) {
     struct Row {
         const char* what;
         const fx::NetModel* model;
-        const char* message;
+        std::vector<std::string> messages; // the last is the worker's own
     };
     const Row rows[] = {
-        {"output of another size", &qorfx::test::smallOutputNetwork, "depth model failed to load"},
-        {"one input channel", &qorfx::test::greyInputNetwork, "depth model failed to load"},
-        {"no layers", &qorfx::test::emptyNetwork, "depth model failed to load"},
-        {"loading throws", &qorfx::test::throwingNetwork, "depth analysis stopped (exception)"},
+        {"output of another size", &qorfx::test::smallOutputNetwork, {"depth model failed to load"}},
+        {"one input channel", &qorfx::test::greyInputNetwork, {"depth model failed to load"}},
+        {"no layers", &qorfx::test::emptyNetwork, {"depth model failed to load"}},
+        {"refused by the executor",
+         &qorfx::test::malformedNetwork,
+         {"network model refused: layer 0 (convolution): kernel height (field 10) is 0, must be 1 to 65536",
+          "depth model failed to load"}},
+        {"loading throws",
+         &qorfx::test::throwingNetwork,
+         {"network model refused: tensor 1: height -1 is negative", "depth analysis stopped (exception)"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -337,13 +343,12 @@ TEST_F(DepthTest, WorkerFailuresAreLoggedAndNoResultArrives) {
         depthProbeRecord() = {};
         depthProbeSettings().model = row.model;
         start();
-        ASSERT_TRUE(awaitMessage(log, plain, row.message));
+        ASSERT_TRUE(awaitMessage(log, plain, row.messages.back()));
         for (int i = 0; i < 10; ++i) {
             host.advance(0.25);
             EXPECT_EQ(host.frame(plain.record), Pixels(static_cast<size_t>(fx::kDepthPixels), kNoResult));
         }
-        EXPECT_EQ(log.messages(), std::vector<std::string>{row.message})
-            << "the ended worker is not restarted";
+        EXPECT_EQ(log.messages(), row.messages) << "the ended worker is not restarted";
         host.stop();
     }
 }

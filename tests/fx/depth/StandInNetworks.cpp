@@ -25,6 +25,7 @@ const uint16_t kAboveWeights[] = {
 
 // conv, input, -, output, stride x, stride y, same padding, no activation, weights, bias, kernel h, w
 const LayerRecord kAboveLayers[] = {{{fx::op::kConv, 0, -1, 1, 1, 1, 0, 0, 0, 9, 3, 1}}};
+const LayerRecord kMalformedLayers[] = {{{fx::op::kConv, 0, -1, 1, 1, 1, 0, 0, 0, 9, 0, 1}}};
 const LayerRecord kThrowingLayers[] = {{{fx::op::kConv, 0, -1, 2, 1, 1, 0, 0, 0, 9, 3, 1}}};
 
 const TensorShape kDepthShapes[] = {{1, 224, 224, 3}, {1, 224, 224, 1}};
@@ -39,6 +40,7 @@ const fx::NetModel smallOutputNetwork = {
     kSmallOutputShapes, 2, kAboveLayers, 1, kAboveWeights, 10, 0, 1, -1, 1};
 const fx::NetModel greyInputNetwork = {kGreyInputShapes, 2, kAboveLayers, 1, kAboveWeights, 10, 0, 1, -1, 1};
 const fx::NetModel emptyNetwork = {kDepthShapes, 2, kAboveLayers, 0, kAboveWeights, 10, 0, 1, -1, 1};
+const fx::NetModel malformedNetwork = {kDepthShapes, 2, kMalformedLayers, 1, kAboveWeights, 10, 0, 1, -1, 1};
 const fx::NetModel throwingNetwork = {kThrowingShapes, 3, kThrowingLayers, 1, kAboveWeights, 10, 0, 2, -1, 1};
 
 float colourAbove(float r, float g, float b) {

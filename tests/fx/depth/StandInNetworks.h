@@ -15,6 +15,9 @@ extern const fx::NetModel smallOutputNetwork;
 extern const fx::NetModel greyInputNetwork;
 extern const fx::NetModel emptyNetwork;
 
+// Right input and output, but a convolution with kernel height 0: the executor refuses it.
+extern const fx::NetModel malformedNetwork;
+
 // Right input and output, but an inner tensor of negative size: loading throws.
 extern const fx::NetModel throwingNetwork;
 

@@ -1,6 +1,6 @@
 // Layers folded into the convolution before them (an activation, an add, an activation after the
 // add) give the reference's outputs on every vector path; tensors that something else reads or that
-// are outputs are still written.
+// are outputs are still written; a fold never writes what its convolution or add still reads.
 #include "fx/net/Net.h"
 
 #include "tests/fx/net/TensorTestSupport.h"
@@ -107,6 +107,38 @@ std::vector<FoldCase> foldCases() {
         m.plain(fx::op::kGlobalAveragePool, 0, -1, 2);
         m.plain(fx::op::kAdd, 1, 2, 3);
         cases.push_back({"broadcast add", m, 3, -1});
+    }
+    {
+        // The add writes the convolution's input: folded, the 3x3 windows would read rows already
+        // written.
+        ModelBuilder m{{in, in, in, in}, {}, {}};
+        m.plain(fx::op::kRelu, 0, -1, 1);
+        m.weighted(fx::op::kConv, 1, 2, 3);
+        m.plain(fx::op::kAdd, 2, 0, 1);
+        m.plain(fx::op::kRelu6, 1, -1, 3);
+        cases.push_back({"3x3, add written over its input", m, 3, -1});
+    }
+    {
+        // The ReLU writes the convolution's input: folded, the 1x1 blocks would read channels already
+        // written.
+        const TensorShape wide{1, 6, 7, 24};
+        ModelBuilder m{{wide, wide, wide, wide}, {}, {}};
+        m.plain(fx::op::kRelu, 0, -1, 1);
+        m.weighted(fx::op::kConv, 1, 2, 1);
+        m.plain(fx::op::kRelu, 2, -1, 1);
+        m.plain(fx::op::kRelu6, 1, -1, 3);
+        cases.push_back({"1x1, ReLU written over its input", m, 3, -1});
+    }
+    {
+        // The add writes its other operand: folded, the kernel would read an addend it overwrote.
+        const TensorShape wide{1, 6, 7, 20};
+        ModelBuilder m{{wide, wide, wide, wide, wide}, {}, {}};
+        m.plain(fx::op::kRelu, 0, -1, 1);
+        m.plain(fx::op::kRelu6, 0, -1, 2);
+        m.weighted(fx::op::kConv, 1, 3, 3);
+        m.plain(fx::op::kAdd, 3, 2, 2);
+        m.plain(fx::op::kRelu, 2, -1, 4);
+        cases.push_back({"3x3, add written over its addend", m, 4, -1});
     }
     return cases;
 }
