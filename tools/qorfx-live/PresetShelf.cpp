@@ -9,6 +9,24 @@ namespace qorfx::live {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool refuseName(const std::string& name, render::Failure& failure) {
+    return render::fail(failure, render::ExitCode::Usage,
+                        "preset name " + render::inQuotes(name) + " is not a plain file name");
+}
+
+} // namespace
+
+bool isPresetName(const std::string& name) {
+    if (name.empty() || name.front() == '.') {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+}
+
 PresetShelf::PresetShelf(const std::string& folderOption, const std::string& startPreset) {
     place = !folderOption.empty()  ? folderOption
             : !startPreset.empty() ? fs::path(startPreset).parent_path().string()
@@ -33,8 +51,9 @@ void PresetShelf::scan(double now) {
     listed.clear();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(place, error)) {
-        if (entry.path().extension() == ".json") {
-            listed.push_back(entry.path().stem().string());
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && isPresetName(name)) {
+            listed.push_back(name);
         }
     }
     std::sort(listed.begin(), listed.end());
@@ -42,6 +61,9 @@ void PresetShelf::scan(double now) {
 
 bool PresetShelf::load(const std::string& name, const char* source, LiveControls& controls,
                        render::Failure& failure) {
+    if (!isPresetName(name)) {
+        return refuseName(name, failure);
+    }
     std::vector<render::PresetSetting> settings;
     if (!render::loadPreset(pathOf(name), controls.module(), settings, failure)) {
         return false;
@@ -53,6 +75,9 @@ bool PresetShelf::load(const std::string& name, const char* source, LiveControls
 
 bool PresetShelf::save(const std::string& name, const LiveControls& controls, std::string& saved,
                        render::Failure& failure) {
+    if (!isPresetName(name)) {
+        return refuseName(name, failure);
+    }
     std::error_code error;
     fs::create_directories(place, error);
     saved = pathOf(name);

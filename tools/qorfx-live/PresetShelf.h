@@ -10,6 +10,10 @@
 
 namespace qorfx::live {
 
+// A name that stays a file in the folder: names come from OSC peers and a text field, so no
+// folder separators, no leading dot (hidden files, "..") and no control characters.
+bool isPresetName(const std::string& name);
+
 class PresetShelf {
   public:
     // The folder: `folderOption` (--presets), else the folder of `startPreset` (--preset), else
@@ -23,7 +27,8 @@ class PresetShelf {
 
     // Lists the folder's *.json names, sorted; looks again at most once a second.
     void scan(double now);
-    // Sets every value of NAME.json, or none and says why in `failure`.
+    // Sets every value of NAME.json, or none and says why in `failure`; so for a name that is
+    // not isPresetName, as for saving.
     bool load(const std::string& name, const char* source, LiveControls& controls, render::Failure& failure);
     // Writes the present values as NAME.json, making the folder if need be; the path in `saved`.
     bool save(const std::string& name, const LiveControls& controls, std::string& saved,

@@ -2,6 +2,7 @@
 // its threads, the recorder's thread.
 #include "tools/qorfx-live/ControlQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"
+#include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/TapTempo.h"
 
@@ -59,6 +60,32 @@ TEST(TapTempo, SetTempoKeepsThePhaseAndRefusesNonsense) {
     for (const double bad : {0.0, 19.9, 400.1, -120.0, std::nan("")}) {
         EXPECT_FALSE(tempo.setBpm(bad, 2.0)) << bad;
         EXPECT_EQ(tempo.bpm(), 60.0) << bad;
+    }
+}
+
+// Names arrive from OSC peers and the control window's text field: each must stay a file in the
+// presets folder.
+TEST(PresetShelf, OnlyPlainFileNamesArePresetNames) {
+    const struct {
+        std::string name;
+        bool plain;
+    } rows[] = {
+        {"smear", true},
+        {"slow smear 2", true},
+        {"wild.v2", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {".hidden", false},
+        {"../etc/passwd", false},
+        {"looks/smear", false},
+        {"..\\x", false},
+        {"C:x", false},
+        {std::string("a\nb"), false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(qorfx::live::isPresetName(row.name), row.plain) << row.name;
     }
 }
 
