@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 jobs=$(nproc)
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# GCC 12's sanitizer runtime misreads a thread's dynamic TLS under this glibc once libraries with TLS
+# are loaded at run time, and the leak check's tracer then dies at exit ("Tracer caught signal 11").
+# Without following __tls_get_addr, dynamic TLS blocks are not leak roots: that errs towards a report.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
