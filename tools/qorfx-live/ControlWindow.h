@@ -57,7 +57,7 @@ class ControlWindow {
     static constexpr double kRedrawsPerSecond = 30.0;
     // At most this share of the show's time goes to redrawing: on a slow machine it redraws less
     // often rather than slowing the output, but at least kSlowestRedraws a second.
-    static constexpr double kTimeShare = 0.08;
+    static constexpr double kTimeShare = 0.04;
     static constexpr double kSlowestRedraws = 2.0;
 
     ControlWindow() = default;
