@@ -36,16 +36,6 @@ std::string asFormat(const std::string& text) {
     return format;
 }
 
-size_t nearestElement(const host::ParameterInfo& info, float value) {
-    size_t best = 0;
-    for (size_t e = 1; e < info.elements.size(); ++e) {
-        if (std::fabs(info.elements[e].value - value) < std::fabs(info.elements[best].value - value)) {
-            best = e;
-        }
-    }
-    return best;
-}
-
 void heading(const char* text) {
     ImGui::Spacing();
     ImGui::TextDisabled("%s", text);

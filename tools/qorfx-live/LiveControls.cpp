@@ -9,7 +9,12 @@ namespace {
 
 constexpr uint32_t kTypeFile = 14;
 
-// The element nearest to `value`.
+bool isButton(const host::ParameterInfo& info) {
+    return info.type == ffgl::kTypeEvent;
+}
+
+} // namespace
+
 size_t nearestElement(const host::ParameterInfo& info, float value) {
     size_t best = 0;
     for (size_t e = 1; e < info.elements.size(); ++e) {
@@ -19,12 +24,6 @@ size_t nearestElement(const host::ParameterInfo& info, float value) {
     }
     return best;
 }
-
-bool isButton(const host::ParameterInfo& info) {
-    return info.type == ffgl::kTypeEvent;
-}
-
-} // namespace
 
 LiveControls::LiveControls(const host::PluginModule& module, host::PluginInstance& instance,
                            std::FILE* output)

@@ -13,6 +13,9 @@
 
 namespace qorfx::live {
 
+// The option element whose value is nearest to `value`.
+size_t nearestElement(const host::ParameterInfo& info, float value);
+
 class LiveControls {
   public:
     // Parts of the range one Up or Down moves a float parameter: a coarse and a fine (Shift) step.
