@@ -3,12 +3,8 @@
 # (they would wait for a click), and a private virtual X server for WGL (Mesa llvmpipe through GLX).
 # Usage: run-wine.sh WINE PREFIX PROGRAM [ARGUMENTS...]
 set -euo pipefail
-export WINE=$1 WINEPREFIX=$2
+source "$(dirname "$0")/wine-environment.sh"
 shift 2
-export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=$(dirname "$WINE")/wineserver
-[[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo wineserver)
-export WINESERVER=$wineserver
 mkdir -p "$(dirname "$WINEPREFIX")"
 # Wine is waited for before the X server goes, so that no Wine process loses its display mid-run.
 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \

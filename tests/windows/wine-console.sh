@@ -7,12 +7,8 @@
 # Usage: wine-console.sh WINE PREFIX [--cpu MODEL] PROGRAM [ARGUMENTS...]
 #        wine-console.sh WINE PREFIX --stop
 set -euo pipefail
-export WINE=$1 WINEPREFIX=$2
+source "$(dirname "$0")/wine-environment.sh"
 shift 2
-export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=$(dirname "$WINE")/wineserver
-[[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo wineserver)
-export WINESERVER=$wineserver
 if [[ ${1:-} == --stop ]]; then
     "$WINESERVER" -k >/dev/null 2>&1 || true
     exit 0
