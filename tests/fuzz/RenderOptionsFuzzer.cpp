@@ -81,9 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     checkAccepted(options);
-    if (!options.parameters.resolve(*module, failure) &&
-        (failure.code != render::ExitCode::Usage || failure.message.empty())) {
-        violation("a refused parameter without a usage message");
+    if (options.parameters.resolve(*module, failure)) {
+        return 0;
+    }
+    // A preset file that cannot be read is an input failure; everything else here is usage.
+    if ((failure.code != render::ExitCode::Usage && failure.code != render::ExitCode::Input) ||
+        failure.message.empty()) {
+        violation("a refused parameter or preset without a usage or input message");
     }
     return 0;
 }
