@@ -64,6 +64,7 @@ enum ParameterType : uint32_t {
     kTypeEvent = 1,
     kTypeStandard = 10,
     kTypeOption = 11,
+    kTypeFile = 14,
     kTypeText = 100,
 };
 

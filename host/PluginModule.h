@@ -38,6 +38,11 @@ struct ParameterInfo {
     float maximum = 1.0f;
 };
 
+// Text and file parameters are sent and read as strings, not floats.
+inline bool isStringType(uint32_t type) {
+    return type == ffgl::kTypeText || type == ffgl::kTypeFile;
+}
+
 // The plug-in's answers to the capability queries (10).
 struct PluginCapabilities {
     bool setTime = false; // takes the clock through set time (20)

@@ -42,12 +42,10 @@ const char* typeName(uint32_t type) {
     return "other";
 }
 
-constexpr uint32_t kTypeFile = 14;
-
 // The value the instance answers, as few digits as tell it apart from any other float: "-" for a
 // text or a file, "none" when the plug-in answers no number.
 std::string valueText(const host::ParameterInfo& info, const host::PluginInstance& instance) {
-    if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
+    if (host::isStringType(info.type)) {
         return "-";
     }
     const float value = instance.parameter(info.index);

@@ -9,8 +9,6 @@ namespace qorfx::render {
 
 namespace {
 
-constexpr uint32_t kTypeFile = 14;
-
 std::string trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
@@ -113,7 +111,7 @@ bool ParameterPlan::resolve(const host::PluginModule& module, Failure& failure) 
         }
         const host::ParameterInfo& info = module.parameters()[static_cast<size_t>(set.index)];
         // Both take a string, which --set does not send.
-        if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
+        if (host::isStringType(info.type)) {
             return fail(failure, ExitCode::Usage,
                         "--set " + inQuotes(set.text) + ": text and file parameters are not supported");
         }

@@ -16,8 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr uint32_t kTypeFile = 14;
-
 std::string said(const std::string& file) {
     return "preset " + inQuotes(file) + ": ";
 }
@@ -47,7 +45,7 @@ std::string shortestText(float value) {
 }
 
 bool heldInPresets(uint32_t type) {
-    return type != ffgl::kTypeEvent && type != ffgl::kTypeText && type != kTypeFile;
+    return type != ffgl::kTypeEvent && !host::isStringType(type);
 }
 
 bool parsePreset(const std::string& text, const std::string& file, Preset& preset, Failure& failure) {

@@ -22,8 +22,6 @@ namespace {
 constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 constexpr float kSideWidth = 340.0f;
-constexpr uint32_t kTypeFile = 14;
-
 // ImGui reads a slider's text as a format: the plug-in's '%' must stay a '%'.
 std::string asFormat(const std::string& text) {
     std::string format;
@@ -220,7 +218,7 @@ void ControlWindow::drawParameters(LiveControls& controls) {
                 }
                 ImGui::EndCombo();
             }
-        } else if (info.type == ffgl::kTypeText || info.type == kTypeFile) {
+        } else if (host::isStringType(info.type)) {
             ImGui::TextDisabled("%s: %s", info.name.c_str(), instance.display(info.index).c_str());
         } else {
             const std::string format = asFormat(controls.shownValue(info));

@@ -7,8 +7,6 @@ namespace qorfx::live {
 
 namespace {
 
-constexpr uint32_t kTypeFile = 14;
-
 bool isButton(const host::ParameterInfo& info) {
     return info.type == ffgl::kTypeEvent;
 }
@@ -33,7 +31,7 @@ LiveControls::LiveControls(const host::PluginModule& module, host::PluginInstanc
 
 bool LiveControls::takesNumbers(size_t index) const {
     const uint32_t type = plugin.parameters()[index].type;
-    return type != ffgl::kTypeText && type != kTypeFile;
+    return !host::isStringType(type);
 }
 
 void LiveControls::select(int direction) {
