@@ -149,14 +149,17 @@ TEST(LiveMonitors, DraggingMixToZeroGivesTheBypassAndAClickOnAPresetSwitchesTheL
                            std::to_string(preset.y + preset.height / 2) + " sleep 0.2 click 1"));
     ASSERT_TRUE(live.waitForOutput("ui: preset wild, 3 values")) << live.out() << live.err();
 
-    // From inside the slider to far left of it: the slider stops at its minimum.
+    // From inside the slider to far left of it: the slider stops at its minimum. The button is held
+    // until the window has drawn the pointer there: a move and a release that reach one redraw
+    // together end the drag where the previous redraw left it (a slow machine redraws a few times a
+    // second).
     const Rect mix = layout.at("Mix");
     const std::string y = std::to_string(mix.y + mix.height / 2);
     ASSERT_TRUE(onControls("mousemove --window %1 " + std::to_string(mix.x + 40) + " " + y +
                            " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " +
-                           std::to_string(mix.x + 20) + " " + y + " sleep 0.2 mousemove --window %1 1 " + y +
-                           " sleep 0.3 mouseup 1"));
+                           std::to_string(mix.x + 20) + " " + y + " sleep 0.2 mousemove --window %1 1 " + y));
     ASSERT_TRUE(live.waitForOutput("ui: Mix = 0 [")) << live.out() << live.err();
+    ASSERT_TRUE(onControls("mouseup 1"));
     // The show's keys work in the control window too.
     ASSERT_TRUE(onControls("key b"));
     ASSERT_TRUE(live.waitForOutput("key: beat off")) << live.out();
