@@ -14,8 +14,8 @@ bool hasWeights(int32_t code) {
     return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
 }
 
-std::vector<float> widen(const uint16_t* values, int32_t count) {
-    std::vector<float> out(static_cast<size_t>(count));
+AlignedFloats widen(const uint16_t* values, int32_t count) {
+    AlignedFloats out(static_cast<size_t>(count));
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = halfToFloat(values[i]);
     }
@@ -23,9 +23,9 @@ std::vector<float> widen(const uint16_t* values, int32_t count) {
 }
 
 // (output channel, row, column, input channel) to (row, column, input channel, output channel).
-std::vector<float> reorderConvWeights(const std::vector<float>& stored, int32_t cout, int32_t kh, int32_t kw,
-                                      int32_t cin) {
-    std::vector<float> out(stored.size());
+AlignedFloats reorderConvWeights(const AlignedFloats& stored, int32_t cout, int32_t kh, int32_t kw,
+                                 int32_t cin) {
+    AlignedFloats out(stored.size());
     size_t from = 0;
     for (int32_t o = 0; o < cout; ++o) {
         for (int32_t r = 0; r < kh; ++r) {
@@ -54,7 +54,7 @@ LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
     if (f[field::kOp] == op::kConv) {
         layer.weights = reorderConvWeights(layer.weights, cout, kh, kw, cin);
     }
-    layer.bias = f[field::kBiasOffset] < 0 ? std::vector<float>(static_cast<size_t>(cout), 0.0f)
+    layer.bias = f[field::kBiasOffset] < 0 ? AlignedFloats(static_cast<size_t>(cout), 0.0f)
                                            : widen(model.weights + f[field::kBiasOffset], cout);
     return layer;
 }

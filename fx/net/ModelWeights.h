@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/net/AlignedFloats.h"
 #include "fx/net/NetModel.h"
 
 #include <memory>
@@ -11,8 +12,8 @@ namespace fx {
 // Plain convolution weights are re-ordered to (kernel row, kernel column, input channel, output
 // channel) so the inner loop runs over contiguous output channels.
 struct LayerWeights {
-    std::vector<float> weights;
-    std::vector<float> bias;
+    AlignedFloats weights;
+    AlignedFloats bias;
 };
 
 // A model's weights as every Net runs them, one entry per layer. Immutable once built.

@@ -44,7 +44,7 @@ bool Net::load(const NetModel& model) {
     planFolds(layers, shapes, kept);
     plan = planTensors(layers, shapes, kept);
     try {
-        pinned = std::vector<float>(static_cast<size_t>(plan.pinnedCount), 0.0f);
+        pinned = AlignedFloats(static_cast<size_t>(plan.pinnedCount), 0.0f);
         scratch->reserve(plan.scratchCount);
     } catch (...) {
         layers.clear();

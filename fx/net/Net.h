@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/net/AlignedFloats.h"
 #include "fx/net/LayerFold.h"
 #include "fx/net/LayerRecord.h"
 #include "fx/net/ModelWeights.h"
@@ -69,7 +70,7 @@ class Net {
     std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
     TensorPlan plan;
-    std::vector<float> pinned;
+    AlignedFloats pinned;
     std::shared_ptr<NetScratch> scratch;
     std::vector<float*> data; // per tensor; those in the scratch set at each run
     int32_t inputIndex = 0;

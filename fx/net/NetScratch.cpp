@@ -46,7 +46,7 @@ void NetScratch::reserve(int64_t wanted) {
     }
     // Left unset: every float is written during a run before it is read, and untouched pages of
     // the new block cost no resident memory while the old one is still held.
-    std::unique_ptr<float[]> bigger(new float[static_cast<size_t>(wanted)]);
+    UnsetAlignedFloats bigger = unsetAlignedFloats(static_cast<size_t>(wanted));
     unpoison(floats.get(), count);
     floats = std::move(bigger);
     count = wanted;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "fx/net/AlignedFloats.h"
+
 #include <cstdint>
-#include <memory>
 
 namespace fx {
 
@@ -25,7 +26,7 @@ class NetScratch {
     void takeBack();
 
   private:
-    std::unique_ptr<float[]> floats;
+    UnsetAlignedFloats floats;
     int64_t count = 0;
 };
 
