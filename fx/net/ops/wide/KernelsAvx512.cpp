@@ -36,7 +36,13 @@ void conv_avx512(const WindowArgs& a) {
 }
 
 void conv1x1_avx512(const WindowArgs& a) {
-    wide::conv1x1<wide::Avx512Vec>(a);
+    // To one channel the channel lanes would idle fifteen of sixteen: the 256-bit kernel puts eight
+    // pixels in its lanes instead (every AVX-512 CPU runs AVX2).
+    if (a.outShape.c == 1 && a.inShape.c % 8 == 0) {
+        conv1x1_avx2(a);
+    } else {
+        wide::conv1x1<wide::Avx512Vec>(a);
+    }
 }
 
 void depthwiseConv_avx512(const WindowArgs& a) {
