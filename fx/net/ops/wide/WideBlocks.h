@@ -148,34 +148,88 @@ QORFX_ALWAYS_INLINE void forChannelBlocks(int32_t c, Body&& body) {
     }
 }
 
-// The output pixels of a window convolution: P at a time where their windows lie fully inside the
-// input along x, so they share one tap range; one at a time near the left and right borders.
-// Block::run<P, V, Tail>(a, t, out, o, mask) writes channels from o of the P horizontally adjacent
-// output pixels at out, the first of which has tap range t.
+// Where the pixels of a block lie apart, in floats: side by side in a row or one above another
+// in a column.
+struct PixelSteps {
+    int64_t in;
+    int64_t out;
+};
+
+QORFX_ALWAYS_INLINE PixelSteps alongRow(const WindowArgs& a) {
+    return {int64_t{a.strideX} * a.inShape.c, a.outShape.c};
+}
+
+QORFX_ALWAYS_INLINE PixelSteps alongColumn(const WindowArgs& a) {
+    return {int64_t{a.strideY} * a.inShape.w * a.inShape.c, int64_t{a.outShape.w} * a.outShape.c};
+}
+
+// visit(ox, Count<n>) for the block at ox of a row's split: n = P pixels whose windows lie inside
+// the input along x (so they share one tap range), else P/2, ..., down to a single pixel. The
+// split is the same for every row.
+template <int P, typename Visit>
+QORFX_ALWAYS_INLINE int32_t visitWidestBlock(const WindowArgs& a, int32_t ox, Visit& visit) {
+    if constexpr (P > 1) {
+        if (ox + P <= a.outShape.w && tapRange(a, 0, ox).s0 == 0 &&
+            tapRange(a, 0, ox + P - 1).s1 == a.kernelW) {
+            visit(ox, Count<P>{});
+            return P;
+        }
+        return visitWidestBlock<P / 2>(a, ox, visit);
+    } else {
+        visit(ox, Count<1>{});
+        return 1;
+    }
+}
+
+template <int P, typename Visit> QORFX_ALWAYS_INLINE void visitRowSplit(const WindowArgs& a, Visit&& visit) {
+    for (int32_t ox = 0; ox < a.outShape.w;) {
+        ox += visitWidestBlock<P>(a, ox, visit);
+    }
+}
+
+// Whether output row oy's windows lie inside the input along y.
+QORFX_ALWAYS_INLINE bool insideAlongY(const WindowArgs& a, int32_t oy) {
+    const TapRange t = tapRange(a, oy, 0);
+    return t.r0 == 0 && t.r1 == a.kernelH;
+}
+
+// The output pixels of a window convolution, in blocks whose pixels share one tap range, so that
+// many accumulators are in flight: P pixels of a row where their windows lie inside the input
+// along x (fewer at a row's end), and, for the pixels near the left and right borders, P pixels of
+// a column where their windows lie inside along y; one pixel at a time only near the corners.
+// Block::run<P, V, Tail>(a, t, steps, out, o, mask) writes channels from o of P pixels steps apart
+// at out, the first of which has tap range t.
 template <typename Vec, typename Block, int P = 4>
 QORFX_ALWAYS_INLINE void windowBlocks(const WindowArgs& a) {
     const TensorShape& os = a.outShape;
     assert(a.kernelH > 0 && a.kernelW > 0 && a.strideY > 0 && a.strideX > 0);
     constexpr int kMaxV = Vec::kMaxVectors > 2 ? 2 : Vec::kMaxVectors;
-    for (int32_t oy = 0; oy < os.h; ++oy) {
-        float* row = a.out + int64_t{oy} * os.w * os.c;
-        int32_t ox = 0;
-        while (ox < os.w) {
-            const TapRange t = tapRange(a, oy, ox);
-            const bool inside = ox + P <= os.w && t.s0 == 0 && tapRange(a, oy, ox + P - 1).s1 == a.kernelW;
-            float* out = row + int64_t{ox} * os.c;
-            if (inside) {
-                forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
-                    Block::template run<P, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
-                });
-                ox += P;
-            } else {
-                forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
-                    Block::template run<1, decltype(v)::value, decltype(tail)::value>(a, t, out, o, m);
-                });
-                ox += 1;
-            }
+    const auto run = [&](auto pixels, int32_t oy, int32_t ox, const PixelSteps& steps) {
+        const TapRange t = tapRange(a, oy, ox);
+        float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
+        forChannelBlocks<Vec, kMaxV>(os.c, [&](auto v, auto tail, int32_t o, typename Vec::Mask m) {
+            Block::template run<decltype(pixels)::value, decltype(v)::value, decltype(tail)::value>(
+                a, t, steps, out, o, m);
+        });
+    };
+    for (int32_t oy = 0; oy < os.h;) {
+        const bool column = oy + P <= os.h && insideAlongY(a, oy) && insideAlongY(a, oy + P - 1);
+        const int32_t rows = column ? P : 1;
+        for (int32_t y = oy; y < oy + rows; ++y) {
+            visitRowSplit<P>(a, [&](int32_t ox, auto pixels) {
+                if (decltype(pixels)::value > 1 || !column) {
+                    run(pixels, y, ox, alongRow(a));
+                }
+            });
         }
+        if (column) {
+            visitRowSplit<P>(a, [&](int32_t ox, auto pixels) {
+                if constexpr (decltype(pixels)::value == 1) {
+                    run(Count<P>{}, oy, ox, alongColumn(a));
+                }
+            });
+        }
+        oy += rows;
     }
 }
 

@@ -53,37 +53,35 @@ template <typename Vec> void conv1x1(const WindowArgs& a) {
     }
 }
 
-// Output channels from o of P horizontally adjacent pixels that share the tap range t: bias, then
+// Output channels from o of P pixels, steps apart, that share the tap range t: bias, then
 // the in-range taps and the input channels in the reference order. Within a kernel row the
 // in-range columns' input channels lie back to back in the input, and their weights too, so each
 // row is one run over (column, input channel): few loop starts when the input has few channels.
 template <typename Vec> struct ConvBlock {
     template <int P, int V, bool Tail>
-    static QORFX_ALWAYS_INLINE void run(const WindowArgs& a, const TapRange& t, float* out, int32_t o,
-                                        typename Vec::Mask m) {
+    static QORFX_ALWAYS_INLINE void run(const WindowArgs& a, const TapRange& t, const PixelSteps& steps,
+                                        float* out, int32_t o, typename Vec::Mask m) {
         const int32_t cin = a.inShape.c;
         const int32_t cout = a.outShape.c;
-        const int64_t pixelStep = int64_t{a.strideX} * cin;
         const int32_t rowTerms = (t.s1 - t.s0) * cin;
         typename Vec::Reg acc[P][V];
         startAtBias<Vec, P, V, Tail>(acc, a.bias + o, m);
         for (int32_t r = t.r0; r < t.r1; ++r) {
             const float* in = a.in + (int64_t{t.iy0 + r} * a.inShape.w + (t.ix0 + t.s0)) * cin;
             const float* w = a.weights + (int64_t{r} * a.kernelW + t.s0) * cin * cout + o;
-            addInputChannels<Vec, P, V, Tail>(acc, in, pixelStep, w, rowTerms, cout, m);
+            addInputChannels<Vec, P, V, Tail>(acc, in, steps.in, w, rowTerms, cout, m);
         }
-        storeFinished<Vec, P, V, Tail>(acc, out + o, cout, a, m);
+        storeFinished<Vec, P, V, Tail>(acc, out + o, steps.out, a, m);
     }
 };
 
-// Channels from k of P horizontally adjacent pixels that share the tap range t: bias, then the
+// Channels from k of P pixels, steps apart, that share the tap range t: bias, then the
 // in-range taps, rows outer. The pixels share each weight load.
 template <typename Vec> struct DepthwiseBlock {
     template <int P, int V, bool Tail>
-    static QORFX_ALWAYS_INLINE void run(const WindowArgs& a, const TapRange& t, float* out, int32_t k,
-                                        typename Vec::Mask m) {
+    static QORFX_ALWAYS_INLINE void run(const WindowArgs& a, const TapRange& t, const PixelSteps& steps,
+                                        float* out, int32_t k, typename Vec::Mask m) {
         const int32_t c = a.outShape.c;
-        const int64_t pixelStep = int64_t{a.strideX} * c;
         typename Vec::Reg acc[P][V];
         startAtBias<Vec, P, V, Tail>(acc, a.bias + k, m);
         for (int32_t r = t.r0; r < t.r1; ++r) {
@@ -98,13 +96,13 @@ template <typename Vec> struct DepthwiseBlock {
                     QORFX_UNROLL
                     for (int q = 0; q < P; ++q) {
                         const typename Vec::Reg x =
-                            loadVector<Vec, V, Tail>(in + q * pixelStep + v * Vec::kLanes, v, m);
+                            loadVector<Vec, V, Tail>(in + q * steps.in + v * Vec::kLanes, v, m);
                         acc[q][v] = Vec::add(acc[q][v], Vec::mul(x, wv));
                     }
                 }
             }
         }
-        storeFinished<Vec, P, V, Tail>(acc, out + k, c, a, m);
+        storeFinished<Vec, P, V, Tail>(acc, out + k, steps.out, a, m);
     }
 };
 
@@ -157,7 +155,7 @@ template <typename Vec, int KW, int S> void slidingDepthwiseConv(const WindowArg
         float* out = a.out + (int64_t{oy} * os.w + ox) * os.c;
         forChannelBlocks<Vec, 1>(os.c, [&](auto, auto tail, int32_t k, typename Vec::Mask m) {
             if constexpr (P == 1) {
-                DepthwiseBlock<Vec>::template run<1, 1, decltype(tail)::value>(a, t, out, k, m);
+                DepthwiseBlock<Vec>::template run<1, 1, decltype(tail)::value>(a, t, alongRow(a), out, k, m);
             } else {
                 slidingDepthwise<Vec, KW, S, P, decltype(tail)::value>(a, t, out, k, m);
             }
