@@ -12,6 +12,11 @@ bool readsTwo(int32_t code) {
     return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
 }
 
+// Layers of other codes are skipped when run, and their fields are never checked.
+bool isOperation(int32_t code) {
+    return code >= op::kConv && code <= op::kTransposedConv;
+}
+
 // The kernels' code for an activation layer, 0 for any other layer.
 int32_t activationOf(int32_t code) {
     switch (code) {
@@ -39,7 +44,8 @@ struct Planner {
     // Layer j is the only reader of tensor t, which nobody outside sees, and writes a tensor of
     // t's size.
     bool onlyReader(int32_t t, size_t j) const {
-        if (j >= layers.size() || kept[static_cast<size_t>(t)] || readers[static_cast<size_t>(t)] != 1) {
+        if (j >= layers.size() || !isOperation(fields(j)[field::kOp]) || kept[static_cast<size_t>(t)] ||
+            readers[static_cast<size_t>(t)] != 1) {
             return false;
         }
         const int32_t* f = fields(j);
@@ -100,7 +106,7 @@ void planFolds(std::vector<NetLayer>& layers, const std::vector<TensorShape>& sh
     for (const NetLayer& layer : layers) {
         const int32_t* f = layer.record.fields;
         const int32_t code = f[field::kOp];
-        if (code < op::kConv || code > op::kTransposedConv) {
+        if (!isOperation(code)) {
             continue;
         }
         ++p.readers[static_cast<size_t>(f[field::kInput])];

@@ -140,6 +140,15 @@ std::vector<FoldCase> foldCases() {
         m.plain(fx::op::kRelu, 2, -1, 4);
         cases.push_back({"3x3, add written over its addend", m, 4, -1});
     }
+    {
+        // A layer of an unknown operation is skipped, fields unchecked: it is no reader to fold,
+        // and its tensor numbers (here none) are never looked up.
+        ModelBuilder m{{in, {1, 6, 7, 8}, {1, 6, 7, 8}}, {}, {}};
+        m.weighted(fx::op::kConv, 0, 1, 1);
+        m.plain(99, 1, -1, 1000);
+        m.plain(fx::op::kRelu, 1, -1, 2);
+        cases.push_back({"1x1, a skipped layer, ReLU", m, 2, -1});
+    }
     return cases;
 }
 
