@@ -290,6 +290,9 @@ class Checker {
             for (int k : {field::kAlignCorners, field::kHalfPixel, field::kMethod}) {
                 require(f[k] == 0 || f[k] == 1, k, "must be 0 or 1");
             }
+            // Together they would sample past the input's last row and column.
+            require(f[field::kAlignCorners] == 0 || f[field::kHalfPixel] == 0, field::kHalfPixel,
+                    "and so is align corners: a resize takes one of them at most");
             break;
         case op::kPad:
             checkPad(in, out);
