@@ -8,15 +8,6 @@
 namespace fx {
 namespace {
 
-bool readsTwo(int32_t code) {
-    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
-}
-
-// Layers of other codes are skipped when run, and their fields are never checked.
-bool isOperation(int32_t code) {
-    return code >= op::kConv && code <= op::kTransposedConv;
-}
-
 // The kernels' code for an activation layer, 0 for any other layer.
 int32_t activationOf(int32_t code) {
     switch (code) {
@@ -44,12 +35,12 @@ struct Planner {
     // Layer j is the only reader of tensor t, which nobody outside sees, and writes a tensor of
     // t's size.
     bool onlyReader(int32_t t, size_t j) const {
-        if (j >= layers.size() || !isOperation(fields(j)[field::kOp]) || kept[static_cast<size_t>(t)] ||
+        if (j >= layers.size() || !op::isOperation(fields(j)[field::kOp]) || kept[static_cast<size_t>(t)] ||
             readers[static_cast<size_t>(t)] != 1) {
             return false;
         }
         const int32_t* f = fields(j);
-        const bool reads = f[field::kInput] == t || (readsTwo(f[field::kOp]) && f[field::kInput2] == t);
+        const bool reads = f[field::kInput] == t || (op::readsTwo(f[field::kOp]) && f[field::kInput2] == t);
         return reads && count(f[field::kOutput]) == count(t);
     }
 
@@ -106,11 +97,11 @@ void planFolds(std::vector<NetLayer>& layers, const std::vector<TensorShape>& sh
     for (const NetLayer& layer : layers) {
         const int32_t* f = layer.record.fields;
         const int32_t code = f[field::kOp];
-        if (!isOperation(code)) {
+        if (!op::isOperation(code)) {
             continue;
         }
         ++p.readers[static_cast<size_t>(f[field::kInput])];
-        if (readsTwo(code)) {
+        if (op::readsTwo(code)) {
             ++p.readers[static_cast<size_t>(f[field::kInput2])];
         }
     }

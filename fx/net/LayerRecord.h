@@ -43,7 +43,7 @@ constexpr int kChannelsAfter = 9;
 constexpr int kAxis = 4;
 } // namespace field
 
-// Operation codes; 0 and codes above 16 are skipped when a network runs.
+// Operation codes; 0 and codes above 16 are skipped when a network runs (see isOperation).
 namespace op {
 constexpr int32_t kConv = 1;
 constexpr int32_t kDepthwiseConv = 2;
@@ -61,6 +61,21 @@ constexpr int32_t kPad = 13;
 constexpr int32_t kCopy = 14;
 constexpr int32_t kConcatenate = 15;
 constexpr int32_t kTransposedConv = 16;
+
+// A code the executor runs; layers of any other code are skipped and their fields never read.
+constexpr bool isOperation(int32_t code) {
+    return code >= kConv && code <= kTransposedConv;
+}
+
+// Operations that read the second input tensor.
+constexpr bool readsTwo(int32_t code) {
+    return code == kAdd || code == kMultiply || code == kConcatenate;
+}
+
+// Operations with weights and a bias in the model's weight array.
+constexpr bool hasWeights(int32_t code) {
+    return code == kConv || code == kDepthwiseConv || code == kTransposedConv;
+}
 } // namespace op
 
 // Fused activation codes; any other value applies nothing.

@@ -49,18 +49,6 @@ std::string fieldName(int32_t code, int k) {
     }
 }
 
-bool isOperation(int32_t code) {
-    return code >= op::kConv && code <= op::kTransposedConv;
-}
-
-bool readsTwo(int32_t code) {
-    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
-}
-
-bool hasWeights(int32_t code) {
-    return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
-}
-
 // Each output element comes from the inputs' elements at its own index, or from a per-channel
 // vector, just before it is stored: only these layers may write a tensor they read.
 bool writesInPlace(int32_t code) {
@@ -168,12 +156,12 @@ class Checker {
     void checkLayer(int32_t i) {
         f = model.layers[i].fields;
         const int32_t code = f[field::kOp];
-        if (!isOperation(code)) {
+        if (!op::isOperation(code)) {
             return;
         }
         where = "layer " + std::to_string(i) + " (" + kOpNames[code] + "): ";
         require(tensorNumber(f[field::kInput]), field::kInput, "not a tensor number");
-        if (readsTwo(code)) {
+        if (op::readsTwo(code)) {
             require(tensorNumber(f[field::kInput2]), field::kInput2, "not a tensor number");
         }
         require(tensorNumber(f[field::kOutput]), field::kOutput, "not a tensor number");
@@ -182,16 +170,16 @@ class Checker {
         }
         if (!writesInPlace(code)) {
             require(f[field::kOutput] != f[field::kInput] &&
-                        (!readsTwo(code) || f[field::kOutput] != f[field::kInput2]),
+                        (!op::readsTwo(code) || f[field::kOutput] != f[field::kInput2]),
                     field::kOutput, "an input of this layer, which cannot write over what it reads");
         }
-        if (hasWeights(code) || code == op::kAveragePool || code == op::kMaxPool) {
+        if (op::hasWeights(code) || code == op::kAveragePool || code == op::kMaxPool) {
             checkWindowSizes(code);
         }
         if (!fault) {
             checkShapes(code);
         }
-        if (!fault && hasWeights(code)) {
+        if (!fault && op::hasWeights(code)) {
             checkWeights(code);
         }
     }
@@ -199,7 +187,7 @@ class Checker {
     void checkWindowSizes(int32_t code) {
         for (int k : {field::kKernelH, field::kKernelW, field::kStrideX, field::kStrideY}) {
             const bool kernel = k == field::kKernelH || k == field::kKernelW;
-            if (kernel && hasWeights(code) && f[k] < 0) {
+            if (kernel && op::hasWeights(code) && f[k] < 0) {
                 fail(fieldText(k) + ", a negative weight count", true);
             }
             require(f[k] >= 1 && f[k] <= kMaxSide, k, "must be 1 to " + std::to_string(kMaxSide));
@@ -327,9 +315,8 @@ class Checker {
         }
         const int64_t pixels = int64_t{out.h} * out.w;
         if (int64_t{a.h} * a.w != pixels || int64_t{b.h} * b.w != pixels || out.c != a.c + b.c) {
-            fail("along channels the inputs and output must have the same pixels and the output the sum of "
-                 "the "
-                 "channels");
+            fail("along channels the inputs and output must have the same pixels and the output the sum "
+                 "of the channels");
         }
     }
 

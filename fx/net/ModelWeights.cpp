@@ -10,10 +10,6 @@
 namespace fx {
 namespace {
 
-bool hasWeights(int32_t code) {
-    return code == op::kConv || code == op::kDepthwiseConv || code == op::kTransposedConv;
-}
-
 AlignedFloats widen(const uint16_t* values, int32_t count) {
     AlignedFloats out(static_cast<size_t>(count));
     for (size_t i = 0; i < out.size(); ++i) {
@@ -42,7 +38,7 @@ AlignedFloats reorderConvWeights(const AlignedFloats& stored, int32_t cout, int3
 LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
     LayerWeights layer;
     const int32_t* f = record.fields;
-    if (!hasWeights(f[field::kOp])) {
+    if (!op::hasWeights(f[field::kOp])) {
         return layer;
     }
     const int32_t cout = model.tensors[f[field::kOutput]].c;

@@ -87,14 +87,14 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
     const kernels::KernelSet& k = *kernelsInUse;
     const int32_t* f = layer.record.fields;
     const int32_t code = f[field::kOp];
-    if (code < op::kConv || code > op::kTransposedConv) {
+    if (!op::isOperation(code)) {
         return;
     }
     const TensorShape& is = shapes[static_cast<size_t>(f[field::kInput])];
     const TensorShape& os = shapes[static_cast<size_t>(f[field::kOutput])];
     const float* in = data[static_cast<size_t>(f[field::kInput])];
     float* out = data[static_cast<size_t>(f[field::kOutput])];
-    const bool twoInputs = code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
+    const bool twoInputs = op::readsTwo(code);
     const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
     const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 

@@ -18,10 +18,6 @@ struct Access {
     bool partial = false;
 };
 
-bool readsTwo(int32_t code) {
-    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
-}
-
 // Elements a layer writes from the start of its output; the kernels leave any others as they were.
 int64_t elementsWritten(const int32_t* f, const std::vector<TensorShape>& shapes) {
     const TensorShape& in = shapes[static_cast<size_t>(f[field::kInput])];
@@ -67,12 +63,12 @@ std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::v
     for (size_t i = 0; i < layers.size(); ++i) {
         const int32_t* f = layers[i].record.fields;
         const int32_t code = f[field::kOp];
-        if (code < op::kConv || code > op::kTransposedConv) {
+        if (!op::isOperation(code)) {
             continue;
         }
         Recorder r{accesses, static_cast<int32_t>(i)};
         r.read(f[field::kInput]);
-        if (readsTwo(code)) {
+        if (op::readsTwo(code)) {
             r.read(f[field::kInput2]);
         }
         const LayerFold& fold = layers[i].fold;
@@ -158,7 +154,7 @@ struct Groups {
         if (!inPlaceSafe(f[field::kOp]) || pinned[y] || members[y].size() != 1 || tensors[y].count == 0) {
             return;
         }
-        for (int32_t input : {f[field::kInput], readsTwo(f[field::kOp]) ? f[field::kInput2] : -1}) {
+        for (int32_t input : {f[field::kInput], op::readsTwo(f[field::kOp]) ? f[field::kInput2] : -1}) {
             const auto x = static_cast<size_t>(input);
             if (input < 0 || x == y || pinned[x] || tensors[x].count != tensors[y].count ||
                 !canTakePlace(y, x, s)) {

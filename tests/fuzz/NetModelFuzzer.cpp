@@ -91,7 +91,7 @@ double work(const FuzzModel& m) {
     double total = 0;
     for (const fx::LayerRecord& r : m.layers) {
         const int32_t* f = r.fields;
-        if (f[fx::field::kOp] < fx::op::kConv || f[fx::field::kOp] > fx::op::kTransposedConv) {
+        if (!fx::op::isOperation(f[fx::field::kOp])) {
             continue; // skipped when the network runs
         }
         const fx::TensorShape& out = m.tensors[static_cast<size_t>(f[fx::field::kOutput])];

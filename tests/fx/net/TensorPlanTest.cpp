@@ -51,10 +51,6 @@ bool elementWise(int32_t code) {
     return code >= op::kHardSwish && code <= op::kMultiply;
 }
 
-bool readsTwo(int32_t code) {
-    return code == op::kAdd || code == op::kMultiply || code == op::kConcatenate;
-}
-
 // In each schedule a and b live together at one step at most, where an element-wise layer reads
 // one for the last time and writes the other.
 bool handedOver(const Planned& p, size_t a, size_t b) {
@@ -74,7 +70,7 @@ bool handedOver(const Planned& p, size_t a, size_t b) {
         const auto after = static_cast<int32_t>(aFirst ? b : a);
         const int32_t* f = p.layers[static_cast<size_t>(s)].record.fields;
         const bool reads =
-            f[field::kInput] == before || (readsTwo(f[field::kOp]) && f[field::kInput2] == before);
+            f[field::kInput] == before || (op::readsTwo(f[field::kOp]) && f[field::kInput2] == before);
         if (!elementWise(f[field::kOp]) || f[field::kOutput] != after || !reads) {
             return false;
         }
@@ -167,13 +163,13 @@ struct Simulation {
         for (size_t i = 0; i < p.layers.size(); ++i) {
             const int32_t* f = p.layers[i].record.fields;
             const int32_t code = f[field::kOp];
-            if (code < op::kConv || code > op::kTransposedConv) {
+            if (!op::isOperation(code)) {
                 continue;
             }
             const std::string where =
                 "run " + std::to_string(round) + (folds ? " folded" : "") + ", layer " + std::to_string(i);
             std::vector<int32_t> reads = {f[field::kInput]};
-            if (readsTwo(code)) {
+            if (op::readsTwo(code)) {
                 reads.push_back(f[field::kInput2]);
             }
             const fx::LayerFold& fold = p.layers[i].fold;
