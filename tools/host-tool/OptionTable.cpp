@@ -36,13 +36,9 @@ void printWrapped(const std::string& text, size_t indent, size_t width) {
 
 bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
-    double w = 0, h = 0;
-    if (x == std::string::npos || !parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) {
-        return false;
-    }
-    const auto whole = [](double v) { return v >= 1 && v <= 16384 && std::floor(v) == v; };
-    // Checked before the conversion: a double beyond int's range has no int value.
-    if (!whole(w) || !whole(h)) {
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !parseWholeNumber(text.substr(0, x), 1, 16384, w) ||
+        !parseWholeNumber(text.substr(x + 1), 1, 16384, h)) {
         return false;
     }
     width = static_cast<int>(w);
@@ -50,13 +46,18 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-bool parseCount(const std::string& text, int64_t& count) {
+bool parseWholeNumber(const std::string& text, double low, double high, int64_t& value) {
     double n = 0;
-    if (!parseNumber(text, n) || n < 1 || n > kMaxCount || std::floor(n) != n) {
+    // Checked before the conversion: a double beyond the range has no int64_t value.
+    if (!parseNumber(text, n) || n < low || n > high || std::floor(n) != n) {
         return false;
     }
-    count = static_cast<int64_t>(n);
+    value = static_cast<int64_t>(n);
     return true;
+}
+
+bool parseCount(const std::string& text, int64_t& count) {
+    return parseWholeNumber(text, 1, kMaxCount, count);
 }
 
 bool badValue(Failure& failure, const std::string& option, const std::string& value,

@@ -23,6 +23,8 @@ template <typename Options> struct OptionSpec {
 
 // "WIDTHxHEIGHT", each a whole number from 1 to 16384.
 bool parseSize(const std::string& text, int& width, int& height);
+// A whole number from low to high, both within int64_t's doubles.
+bool parseWholeNumber(const std::string& text, double low, double high, int64_t& value);
 // A whole number from 1 to kMaxCount.
 constexpr double kMaxCount = 1e9; // far beyond any run (over a year at 25 fps), and within int64_t
 bool parseCount(const std::string& text, int64_t& count);

@@ -7,7 +7,6 @@
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveShow.h"
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -43,8 +42,8 @@ const std::vector<Spec>& optionTable() {
          "show the output fullscreen on monitor N (1 is the primary; a projector), the picture fitted "
          "inside; the control window opens on another monitor. With one monitor both stay windows",
          [](LiveOptions& o, const std::string& v, Failure& f) {
-             double n = 0;
-             if (!render::parseNumber(v, n) || n < 1 || n > 64 || std::floor(n) != n) {
+             int64_t n = 0;
+             if (!render::parseWholeNumber(v, 1, 64, n)) {
                  return badValue(f, "output-monitor", v, "a monitor number, 1 for the primary");
              }
              o.outputMonitor = static_cast<int>(n) - 1;
@@ -70,8 +69,8 @@ const std::vector<Spec>& optionTable() {
          "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
          "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME",
          [](LiveOptions& o, const std::string& v, Failure& f) {
-             double port = 0;
-             if (!render::parseNumber(v, port) || port < 0 || port > 65535 || std::floor(port) != port) {
+             int64_t port = 0;
+             if (!render::parseWholeNumber(v, 0, 65535, port)) {
                  return badValue(f, "osc", v, "a UDP port number, 0 to 65535");
              }
              o.oscPort = static_cast<int>(port);
