@@ -284,22 +284,21 @@ void ControlWindow::drawInput(const ControlStatus& status, ControlRequests& requ
         requests.input = InputChoice{InputChoice::Kind::Clip, {}};
     }
     place("Built-in clip");
-    ImGui::SetNextItemWidth(-60.0f);
-    ImGui::InputText("##file", fileField, sizeof fileField);
-    place("file name");
-    ImGui::SameLine();
-    if (ImGui::Button("File") && fileField[0] != 0) {
-        requests.input = InputChoice{InputChoice::Kind::File, fileField};
-    }
-    place("File");
-    ImGui::SetNextItemWidth(-60.0f);
-    ImGui::InputText("##camera", cameraField, sizeof cameraField);
-    place("camera device");
-    ImGui::SameLine();
-    if (ImGui::Button("Camera") && cameraField[0] != 0) {
-        requests.input = InputChoice{InputChoice::Kind::Camera, cameraField};
-    }
-    place("Camera");
+    // A path field and the button that plays what it names.
+    const auto pathInput = [&](const char* id, char* field, size_t size, const char* fieldLabel,
+                               const char* button, InputChoice::Kind kind) {
+        ImGui::SetNextItemWidth(-60.0f);
+        ImGui::InputText(id, field, size);
+        place(fieldLabel);
+        ImGui::SameLine();
+        if (ImGui::Button(button) && field[0] != 0) {
+            requests.input = InputChoice{kind, field};
+        }
+        place(button);
+    };
+    pathInput("##file", fileField, sizeof fileField, "file name", "File", InputChoice::Kind::File);
+    pathInput("##camera", cameraField, sizeof cameraField, "camera device", "Camera",
+              InputChoice::Kind::Camera);
 }
 
 void ControlWindow::drawPresets(const ControlStatus& status, ControlRequests& requests) {

@@ -67,13 +67,22 @@ bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, rend
     return true;
 }
 
-void monitorArea(int monitor, int& x, int& y, int& width, int& height) {
+namespace {
+
+// Monitor `index` of GLFW's list, or null when there is no such monitor.
+GLFWmonitor* monitorAt(int index) {
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
+    return index >= 0 && index < count ? monitors[index] : nullptr;
+}
+
+} // namespace
+
+void monitorArea(int monitor, int& x, int& y, int& width, int& height) {
     x = y = width = height = 0;
-    if (monitor >= 0 && monitor < count) {
-        glfwGetMonitorPos(monitors[monitor], &x, &y);
-        const GLFWvidmode* mode = glfwGetVideoMode(monitors[monitor]);
+    if (GLFWmonitor* found = monitorAt(monitor)) {
+        glfwGetMonitorPos(found, &x, &y);
+        const GLFWvidmode* mode = glfwGetVideoMode(found);
         width = mode->width;
         height = mode->height;
     }
@@ -96,9 +105,7 @@ bool LiveWindow::open(const std::string& title, int width, int height, int monit
     glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_SAMPLES, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
-    GLFWmonitor* monitor = monitorIndex >= 0 && monitorIndex < count ? monitors[monitorIndex] : nullptr;
+    GLFWmonitor* monitor = monitorAt(monitorIndex);
     if (monitor != nullptr) {
         const GLFWvidmode* mode = glfwGetVideoMode(monitor);
         width = mode->width;
