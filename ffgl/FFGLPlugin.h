@@ -28,6 +28,9 @@ class CFFGLPlugin : public CFFGLPluginManager {
     virtual const char* GetTextParameter(uint32_t index) = 0;
     virtual uint32_t ProcessOpenGL(const ProcessOpenGLRecord* frame) = 0;
     virtual void SetBeatInfo(float bpm, float barPhase) = 0;
+    // Enable capability (49): true when this instance now works with the capability `code`. The
+    // base enables none.
+    virtual bool EnableCapability(uint32_t) { return false; }
 
     void SetTime(double seconds) { hostTime = seconds; }
     void SetHostInfo(const char* name, const char* version);
@@ -44,6 +47,7 @@ class CFFGLPlugin : public CFFGLPluginManager {
     const Viewport& GetViewport() const { return currentViewport; }
     float GetBpm() const { return bpm; }
     float GetBarPhase() const { return barPhase; }
+    double GetHostTime() const { return hostTime; }
 
   protected:
     void SetMinInputs(uint32_t count) { minInputs = count; }

@@ -56,6 +56,7 @@ enum FunctionCode : uint32_t {
     kGetParameterVisibility = 45,
     kGetNumElementSeparators = 47,
     kGetSeparatorElementIndex = 48,
+    kEnableCapability = 49,
     kGetParameterGroup = 50,
 };
 
@@ -79,6 +80,10 @@ enum Capability : uint32_t {
     kCapMinInputs = 10,
     kCapMaxInputs = 11,
     kCapTopLeftTextureOrientation = 16,
+    // Not FFGL's: our modules' offline rendering, enabled per instance with enable capability (49).
+    // The host then sends set time (20) before every frame and the instance renders each frame
+    // complete on that clock. "QFXO" as big-endian bytes, far from FFGL's small codes.
+    kCapOfflineRendering = 0x5146584Fu,
 };
 
 struct PluginInfoRecord {

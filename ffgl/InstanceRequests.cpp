@@ -115,4 +115,10 @@ Mixed setSampleRate(Mixed input, void* id) {
     });
 }
 
+Mixed enableCapability(Mixed input, void* id) {
+    return withInstance(id, [&](CFFGLPlugin& instance) {
+        return instance.EnableCapability(input.u32) ? successResult() : failResult();
+    });
+}
+
 } // namespace ffgl

@@ -47,6 +47,7 @@ constexpr RequestEntry kRequests[] = {
     {ffgl::kGetParameterVisibility, ffgl::getParameterVisibility},
     {ffgl::kGetNumElementSeparators, ffgl::getNumElementSeparators},
     {ffgl::kGetSeparatorElementIndex, ffgl::getSeparatorElementIndex},
+    {ffgl::kEnableCapability, ffgl::enableCapability},
     {ffgl::kGetParameterGroup, ffgl::getParameterGroup},
 };
 

@@ -45,5 +45,6 @@ Mixed resize(Mixed input, void* instance);
 Mixed setBeatInfo(Mixed input, void* instance);
 Mixed setHostInfo(Mixed input, void* instance);
 Mixed setSampleRate(Mixed input, void* instance);
+Mixed enableCapability(Mixed input, void* instance);
 
 } // namespace ffgl

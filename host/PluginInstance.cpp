@@ -84,6 +84,12 @@ bool PluginInstance::resize(uint32_t width, uint32_t height) {
     return succeeded(owner->call(ffgl::kResize, pointerArg(&viewport), instance));
 }
 
+bool PluginInstance::enableCapability(uint32_t code) {
+    ffgl::Mixed in{};
+    in.u32 = code;
+    return succeeded(owner->call(ffgl::kEnableCapability, in, instance));
+}
+
 bool PluginInstance::process(const InputFrame& input, uint32_t hostFbo) {
     ffgl::TextureRecord texture{input.width, input.height, input.hardwareWidth, input.hardwareHeight,
                                 input.texture};

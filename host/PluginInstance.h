@@ -34,6 +34,8 @@ class PluginInstance {
     // False, sending nothing, to a plug-in that does not take set time.
     bool setTime(double seconds);
     bool resize(uint32_t width, uint32_t height);
+    // Enable capability (49); true when the plug-in took it.
+    bool enableCapability(uint32_t code);
     // Renders one frame into hostFbo, which must be bound with the viewport set.
     bool process(const InputFrame& input, uint32_t hostFbo);
 

@@ -40,7 +40,7 @@ FrameTime InstanceClock::advance(double now) {
         timeOrigin = now;
     } else {
         const double gap = now - lastTime;
-        if (gap > kRestartAfterPause) {
+        if (gap > kRestartAfterPause || gap < 0.0) {
             timeOrigin = now;
         }
         delta = gap > 0.0 ? std::min(gap, kMaxDelta) : 0.0;

@@ -87,4 +87,17 @@ void FxPlugin::SetBeatInfo(float newBpm, float newBarPhase) {
     }
 }
 
+bool FxPlugin::EnableCapability(uint32_t code) {
+    if (code != ffgl::kCapOfflineRendering) {
+        return false;
+    }
+    if (!offline) {
+        // The host's time starts a new time base: the next frame is a first frame.
+        clock = InstanceClock{};
+        offline = true;
+        subject.setOffline(true);
+    }
+    return true;
+}
+
 } // namespace fx

@@ -32,6 +32,8 @@ class FxPlugin : public ffgl::CFFGLPlugin {
     const char* GetTextParameter(uint32_t index) override;
     uint32_t ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) override;
     void SetBeatInfo(float bpm, float barPhase) override;
+    // Offline rendering: frame time from the host's set time, each frame analysed before it is drawn.
+    bool EnableCapability(uint32_t code) override;
 
   private:
     // The mix bypass: the input drawn unchanged with the "copy" pass.
@@ -54,6 +56,7 @@ class FxPlugin : public ffgl::CFFGLPlugin {
 
     // Frame state; kept across DeInitGL and InitGL, so a re-initialised instance keeps counting.
     bool bypassed = false; // a frame went through the bypass since the effect last rendered
+    bool offline = false;  // the host asked for offline rendering: its time, complete frames
     InstanceClock clock;
     int64_t frameCounter = 0;
 };

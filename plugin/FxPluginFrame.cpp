@@ -38,7 +38,7 @@ uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
         return ffgl::kFail;
     }
 
-    const FrameTime clockTick = clock.advance(processClockSeconds());
+    const FrameTime clockTick = clock.advance(offline ? GetHostTime() : processClockSeconds());
     const auto width = static_cast<int32_t>(currentViewport.width);
     const auto height = static_cast<int32_t>(currentViewport.height);
     if (width <= 0 || height <= 0) {

@@ -26,6 +26,10 @@ constexpr GLsizeiptr kSlotBytes = 256 * 256 * 4 + kFaceCropSide * kFaceCropSide 
 constexpr GLsizeiptr kFaceCropBytes = kFaceCropSide * kFaceCropSide * 4;
 constexpr double kCaptureInterval = 1.0 / 30.0;
 
+double limitSeconds() {
+    return subjectWorkerSeams().offlineWaitMilliseconds.load() / 1000.0;
+}
+
 bool buildPass(ShaderProgram& program, const char* body, const char* label) {
     const std::string fragment = assemblePassSource(body);
     return program.build(fullScreenVertexSource, fragment.c_str(), label);
@@ -84,12 +88,14 @@ void Subject::update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t 
         workerIdle = !framePending && !workerBusy;
         aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     }
+    const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson;
     const bool due =
         lastCaptureTime < 0.0 || time - lastCaptureTime >= kCaptureInterval || time < lastCaptureTime;
-    if (personMode != kPersonInputAlpha && workerIdle && due) {
+    if (personMode != kPersonInputAlpha && offline) {
+        analyseNow(inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
+    } else if (personMode != kPersonInputAlpha && workerIdle && due) {
         for (ReadbackSlot& slot : slots) {
             if (slot.fence == nullptr) {
-                const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson;
                 capture(slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
                 break;
             }
@@ -222,6 +228,65 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
     slot.height = analysisHeight;
     slot.hasFaceCrop = faceCrop;
     std::memcpy(slot.faceRegion, region, sizeof region);
+}
+
+void Subject::analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop, double time,
+                         GLuint hostFbo) {
+    if (!worker.joinable()) {
+        return;
+    }
+    if (workerLate) {
+        // Once late, frames go on with the last mask until the worker is idle again, instead of
+        // each waiting out the limit.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (framePending || workerBusy) {
+            return;
+        }
+        workerLate = false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(subjectWorkerSeams().offlineWaitMilliseconds.load());
+    if (!waitForWorker(deadline)) {
+        return;
+    }
+    ReadbackSlot* slot = nullptr;
+    for (ReadbackSlot& candidate : slots) {
+        if (candidate.fence == nullptr) {
+            slot = &candidate;
+            break;
+        }
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    capture(*slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
+    if (slot->fence == nullptr) {
+        return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+    const GLenum state = glClientWaitSync(slot->fence, GL_SYNC_FLUSH_COMMANDS_BIT,
+                                          static_cast<GLuint64>(std::max<int64_t>(left.count(), 0)));
+    if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) {
+        // Collected by a later update once the GPU is done.
+        log("offline frame drawn with the last mask: its read-back took over %.1f s", limitSeconds());
+        return;
+    }
+    glDeleteSync(slot->fence);
+    slot->fence = nullptr;
+    handOver(*slot);
+    waitForWorker(deadline);
+}
+
+bool Subject::waitForWorker(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (workerDone.wait_until(lock, deadline, [this] { return !framePending && !workerBusy; })) {
+        return true;
+    }
+    workerLate = true;
+    lock.unlock();
+    log("offline frame drawn with the last mask: its analysis took over %.1f s", limitSeconds());
+    return false;
 }
 
 void Subject::takeOverResult() {

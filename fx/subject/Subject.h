@@ -3,7 +3,8 @@
 // buffers without stalling, hands it to a worker thread (segmentation, measurements, face), takes
 // over the worker's latest result, eases the presented measurements toward it and renders a mask
 // at output resolution. The render thread never waits for the GPU or the worker: frames are
-// dropped, not queued.
+// dropped, not queued. Offline (a host that renders a clip, not a show) is the exception: each
+// update then analyses its own frame and waits for the result, up to a time limit.
 //
 // Construction makes no GL call and starts no thread; GL objects are made by initGL and deleted
 // only by releaseGL; the destructor stops the worker and touches no GL.
@@ -16,6 +17,7 @@
 #include "fx/gl/ShaderProgram.h"
 #include "fx/subject/FaceSearch.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -46,6 +48,8 @@ class Subject {
     // The mask of the last update, or a 1x1 white texture when there is none.
     GLuint maskTexture() const;
     const SubjectInfo& presented() const { return presentedInfo; }
+    // From now on each update waits for the analysis of the frame it draws.
+    void setOffline(bool on) { offline = on; }
     void releaseGL();
     void stopWorker();
 
@@ -65,6 +69,11 @@ class Subject {
     void handOver(ReadbackSlot& slot);
     void capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
                  double time, GLuint hostFbo);
+    // Offline: the frame captured, read back and analysed before the update goes on.
+    void analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop, double time,
+                    GLuint hostFbo);
+    // Offline: until the worker is idle or the time limit passes; false (logged) on the limit.
+    bool waitForWorker(std::chrono::steady_clock::time_point deadline);
     void takeOverResult();
     void renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int32_t maskWidth, int32_t maskHeight,
                     int32_t personMode, float edgeSoftness, GLuint hostFbo);
@@ -83,6 +92,8 @@ class Subject {
     ReadbackSlot slots[3];
     double lastCaptureTime = -1.0;
     bool glReady = false;
+    bool offline = false;
+    bool workerLate = false; // offline: the worker overran the time limit and is not idle yet
     int32_t analysisWidth = 256;
     int32_t analysisHeight = 144;
     std::thread worker;
@@ -90,6 +101,7 @@ class Subject {
     // Shared with the worker, guarded by mutex.
     std::mutex mutex;
     std::condition_variable wakeup;
+    std::condition_variable workerDone; // the worker became idle
     bool stopRequested = false;
     bool framePending = false;
     bool workerBusy = false;

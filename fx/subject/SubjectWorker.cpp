@@ -84,9 +84,12 @@ void Subject::workerMain() {
             }
         }
 
-        std::lock_guard<std::mutex> lock(mutex);
-        pendingPixels.swap(frameBytes);
-        workerBusy = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pendingPixels.swap(frameBytes);
+            workerBusy = false;
+        }
+        workerDone.notify_all();
     }
 }
 

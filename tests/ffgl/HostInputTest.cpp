@@ -74,6 +74,7 @@ TEST_F(HostInputTest, InstanceRequestsRejectNullUnknownAndReleasedInstances) {
         {"beat info", ffgl::kSetBeatInfo, pointerInput(&beat)},
         {"host info", ffgl::kSetHostInfo, pointerInput(&host)},
         {"sample rate", ffgl::kSetSampleRate, u32Input(48000)},
+        {"enable capability", ffgl::kEnableCapability, u32Input(ffgl::kCapOfflineRendering)},
     };
 
     void* released = module.instantiate(64, 48);

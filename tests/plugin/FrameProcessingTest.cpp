@@ -178,6 +178,55 @@ TEST_F(FrameProcessingTest, ClockFollowsTheGapsBetweenFrames) {
     }
 }
 
+TEST_F(FrameProcessingTest, OfflineTheHostsTimeFollowsTheSameRulesAndTheProcessClockIsIgnored) {
+    struct Step {
+        double hostTime;
+        double processGapBefore; // must not matter
+        double time;
+        double deltaTime;
+        const char* what;
+    };
+    const Step steps[] = {
+        {10.0, 5.0, 0.0, 1.0 / 60.0, "first frame"},
+        {10.1, 0.0, 0.1, 0.1, "0.1 s later"},
+        {10.4, 3.0, 0.4, 0.25, "a 0.3 s gap is clamped, time keeps counting"},
+        {10.4, 0.5, 0.4, 0.0, "the same time"},
+        {11.9, 0.0, 0.0, 0.25, "a pause over a second restarts time"},
+        {12.9, 0.0, 1.0, 0.25, "exactly a second does not restart"},
+        {4.0, 0.0, 0.0, 0.0, "time going back restarts it"},
+        {4.04, 0.0, 0.04, 0.04, "and it counts on from there"},
+    };
+    EXPECT_EQ(
+        plugMain(ffgl::kEnableCapability, ffgl::Mixed{ffgl::kCapTopLeftTextureOrientation}, instance).u32,
+        ffgl::kFail);
+    EXPECT_EQ(plugMain(ffgl::kEnableCapability, ffgl::Mixed{ffgl::kCapOfflineRendering}, instance).u32,
+              ffgl::kSuccess);
+    int64_t frame = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        advanceClock(step.processGapBefore);
+        ASSERT_EQ(plugMain(ffgl::kSetTime, pointerInput(&step.hostTime), instance).u32, ffgl::kSuccess);
+        ASSERT_EQ(process(), ffgl::kSuccess);
+        ASSERT_EQ(rendered.size(), static_cast<size_t>(frame + 1));
+        const fx::FrameContext& ctx = rendered.back().ctx;
+        EXPECT_NEAR(ctx.time, step.time, 1e-9);
+        EXPECT_NEAR(ctx.deltaTime, step.deltaTime, 1e-9);
+        EXPECT_EQ(ctx.frame, frame++);
+    }
+}
+
+TEST_F(FrameProcessingTest, WithoutOfflineRenderingTheHostsTimeIsIgnored) {
+    const double hostTimes[] = {100.0, 3.0, 1e9};
+    double expected = 0.0;
+    for (const double hostTime : hostTimes) {
+        ASSERT_EQ(plugMain(ffgl::kSetTime, pointerInput(&hostTime), instance).u32, ffgl::kSuccess);
+        ASSERT_EQ(process(), ffgl::kSuccess);
+        EXPECT_NEAR(rendered.back().ctx.time, expected, 1e-9) << hostTime;
+        advanceClock(0.1);
+        expected += 0.1;
+    }
+}
+
 TEST_F(FrameProcessingTest, FrameRecordCarriesHostStateAndInitialSubject) {
     ffgl::BeatInfoRecord beat{128.0f, 0.25f};
     plugMain(ffgl::kSetBeatInfo, pointerInput(&beat), instance);

@@ -45,6 +45,10 @@ void Console::warning(const std::string& message) {
     line(program + ": warning: " + message);
 }
 
+void Console::note(const std::string& message) {
+    line(program + ": note: " + message);
+}
+
 void Console::pluginLine(const std::string& text) {
     line("plug-in: " + text);
 }

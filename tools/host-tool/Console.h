@@ -14,6 +14,7 @@ class Console {
     const std::string& programName() const { return program; }
     void error(const std::string& message);
     void warning(const std::string& message);
+    void note(const std::string& message);
     void pluginLine(const std::string& line);
     // Replaces the progress line; nothing when stderr is not a terminal.
     void progress(const std::string& text);

@@ -58,9 +58,13 @@ const std::vector<Spec>& optionTable() {
          "write the plug-in's thumbnail, as a host's effect browser shows it, and stop",
          [](Options& o, const std::string& v, Failure&) { return o.thumbnail = v, true; }},
         pluginOption<Options>(),
+        {"realtime", 0, nullptr,
+         "pace the frames in real time and let the plug-in keep its own clock, its analysers running "
+         "beside the frames, as a live host shows it (the default renders on the clip's clock)",
+         [](Options& o, const std::string&, Failure&) { return o.realtime = true, true; }},
         {"fast", 0, nullptr,
-         "render as fast as possible instead of in real time (the plug-in's own clock then falls "
-         "behind the clip, so its timed keyframes come later in the clip)",
+         "never pace the frames: what the default does with our modules; a plug-in that keeps its own "
+         "clock (--plugin) then sees the clip go by faster than real time",
          [](Options& o, const std::string&, Failure&) { return o.fast = true, true; }},
         framesOption<Options>("render at most N frames; a still image is repeated N times"),
         {"rate", 0, "FPS", "frame rate of image sequences and still images (default 25; 30000/1001 works)",
@@ -97,7 +101,11 @@ void printHelp(const std::string& codecs) {
                 "Runs an FFGL 2.x effect plug-in over INPUT (a video file, an image sequence such as\n"
                 "'frames/f%%04d.png', or a still image) in a headless OpenGL 4.1 context, as a host would,\n"
                 "and writes the result. Without INPUT it renders a built-in 4-second clip (640x360,\n"
-                "30 fps: moving textured objects, a camera pan and a hard cut).\n\noptions:\n");
+                "30 fps: moving textured objects, a camera pan and a hard cut).\n\n"
+                "Each frame is rendered at its time in the clip, as fast as the machine goes: our modules\n"
+                "take the clip's time for their clock and analyse every frame before drawing it, so a\n"
+                "render gives the same pictures on any machine. Another plug-in (--plugin) that does not\n"
+                "offer this is paced in real time instead, with a note.\n\noptions:\n");
     printOptionTable(optionTable());
     if (!codecs.empty()) {
         std::printf(
@@ -124,7 +132,13 @@ void printHelp(const std::string& codecs) {
 }
 
 bool parseCommandLine(int argc, char** argv, Options& options, Failure& failure) {
-    return parseOptions("qorfx-render", optionTable(), argc, argv, options, failure);
+    if (!parseOptions("qorfx-render", optionTable(), argc, argv, options, failure)) {
+        return false;
+    }
+    if (options.realtime && options.fast) {
+        return fail(failure, ExitCode::Usage, "--realtime and --fast: choose one");
+    }
+    return true;
 }
 
 } // namespace qorfx::render

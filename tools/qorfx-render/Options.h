@@ -18,7 +18,8 @@ struct Options {
     std::string thumbnail; // --thumbnail: write the plug-in's thumbnail here and stop
     std::string pluginPath;
     bool list = false;
-    bool fast = false;
+    bool fast = false;     // never paced
+    bool realtime = false; // paced on the module's own clock, as a live host shows it
     bool overwrite = false;
     bool help = false;
     ParameterPlan parameters;

@@ -69,6 +69,22 @@ struct Rendered {
     double lastTime = 0.0;
 };
 
+// On the clip's clock unless asked for real time; a plug-in without it is paced unless --fast.
+bool paceInRealTime(const Options& options, Console& console, RenderSession& session) {
+    if (options.realtime) {
+        return true;
+    }
+    if (session.instance().enableCapability(ffgl::kCapOfflineRendering)) {
+        return false;
+    }
+    if (options.fast) {
+        return false;
+    }
+    console.note("plug-in " + inQuotes(session.module().identity().name) +
+                 " keeps its own clock: frames are paced in real time (--fast does not pace them)");
+    return true;
+}
+
 bool renderFrames(Options& options, Console& console, FrameSource& source, bool still, RenderSession& session,
                   MediaWriter& writer, ContactSheet& sheet, Rendered& done, Failure& failure) {
     const ClipInfo& clip = source.info();
@@ -76,7 +92,7 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
     if (options.maxFrames > 0 && expected > 0) {
         expected = std::min(expected, options.maxFrames);
     }
-    Pacer pacer(!options.fast, 1.0 / clip.rate.value());
+    Pacer pacer(paceInRealTime(options, console, session), 1.0 / clip.rate.value());
     Progress progress(console, expected);
     Frame frame;
     Picture output;

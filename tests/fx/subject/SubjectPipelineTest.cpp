@@ -22,6 +22,8 @@ namespace qorfx::test {
 
 namespace {
 
+const int32_t kOfflineWaitMilliseconds = fx::subjectWorkerSeams().offlineWaitMilliseconds;
+
 class SubjectPipelineTest : public GlTest {
   protected:
     void SetUp() override {
@@ -31,6 +33,7 @@ class SubjectPipelineTest : public GlTest {
         glCallCounts() = GlCallCounts{};
     }
     void TearDown() override {
+        fx::subjectWorkerSeams().offlineWaitMilliseconds = kOfflineWaitMilliseconds;
         holdFences(false);
         failMaskAllocations(false);
         countGlCalls(false);
@@ -277,6 +280,70 @@ TEST_F(SubjectPipelineTest, AThreadThatCannotStartIsReportedOnEachTry) {
         EXPECT_EQ(threadCount(), threadsBefore + 1);
         EXPECT_EQ(countOf(log.messages(), "cannot start analysis thread"), 3);
     }
+}
+
+TEST_F(SubjectPipelineTest, OfflineEachFrameIsAnalysedBeforeItIsDrawn) {
+    PublishedResults published;
+    SubjectRig rig(64, 36);
+    ASSERT_TRUE(rig.ok());
+    ASSERT_TRUE(rig.renderOffline());
+    rig.set(kPersonParam, 1.0f);
+    const uint8_t levels[] = {40, 220, 40, 220, 130};
+    for (size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE(i);
+        const float before = lastEffectView().subject.frameLuma[1];
+        rig.setInput(flatPicture(64, 36, levels[i], levels[i], levels[i], 255));
+        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+        ASSERT_EQ(published.count(), i + 1) << "the frame's own analysis, and only it";
+        const float own = published.at(i).frameLuma[1];
+        const float shown = lastEffectView().subject.frameLuma[1];
+        if (i == 0) {
+            expectSameRecord(lastEffectView().subject, published.at(0));
+        } else {
+            EXPECT_LT(std::abs(shown - own), std::abs(before - own)) << "eased towards this frame's own";
+        }
+    }
+}
+
+TEST_F(SubjectPipelineTest, OfflineAWorkerThatDoesNotAnswerCostsOneWaitThenTheLastMaskIsDrawn) {
+    LogCapture log;
+    PublishedResults published;
+    SubjectRig rig(64, 36);
+    ASSERT_TRUE(rig.ok());
+    ASSERT_TRUE(rig.renderOffline());
+    rig.set(kPersonParam, 1.0f);
+    rig.setInput(flatPicture(64, 36, 90, 90, 90, 255));
+    ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    ASSERT_EQ(published.count(), 1u);
+    const std::vector<uint8_t> lastMask = rig.mask();
+
+    WorkerGate gate;
+    fx::subjectWorkerSeams().offlineWaitMilliseconds = 200;
+    ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    EXPECT_EQ(countOf(log.messages(), "offline frame drawn with the last mask: its analysis took over 0.2 s"),
+              1);
+    EXPECT_EQ(gate.entered(), 1);
+    EXPECT_EQ(published.count(), 1u);
+    EXPECT_EQ(rig.mask(), lastMask);
+
+    // Frames that waited now would take two minutes each.
+    fx::subjectWorkerSeams().offlineWaitMilliseconds = 120000;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(gate.entered(), 1);
+    EXPECT_EQ(rig.mask(), lastMask);
+    EXPECT_EQ(log.messages().size(), 1u);
+
+    // Once the worker is back, each frame waits for its own analysis again.
+    gate.open();
+    ASSERT_TRUE(rig.framesUntil([&] { return published.count() >= 3; }));
+    EXPECT_FALSE(gate.timedOut());
+    const size_t before = published.count();
+    ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    EXPECT_EQ(published.count(), before + 1);
 }
 
 std::atomic<int> failedFrames{0};

@@ -101,8 +101,16 @@ void SubjectRig::setBeat(float bpm, float barPhase) {
     plugMain(ffgl::kSetBeatInfo, pointerInput(&record), instance);
 }
 
+bool SubjectRig::renderOffline() {
+    ffgl::Mixed code{};
+    code.u32 = ffgl::kCapOfflineRendering;
+    return plugMain(ffgl::kEnableCapability, code, instance).u32 == ffgl::kSuccess;
+}
+
 bool SubjectRig::frame(double seconds) {
     advanceTestClock(seconds);
+    hostTime += seconds;
+    plugMain(ffgl::kSetTime, pointerInput(&hostTime), instance);
     ffgl::TextureRecord texture{static_cast<uint32_t>(inputPicture.width),
                                 static_cast<uint32_t>(inputPicture.height), input.hardwareWidth(),
                                 input.hardwareHeight(), input.id()};

@@ -54,7 +54,10 @@ class SubjectRig {
     void setInput(const Picture& picture);
     // The host's beat information (tempo, bar phase 0..1).
     void setBeat(float bpm, float barPhase);
-    // One host frame after `seconds` on the test clock; true when the instance answered success.
+    // Asks the instance for offline rendering; true when it took it.
+    bool renderOffline();
+    // One host frame after `seconds` on the test clock and on the host's time, which goes with
+    // every frame; true when the instance answered success.
     bool frame(double seconds = 1.0 / 60.0);
     // Frames 1/30 s apart, a millisecond of real time between them, until done() or the time limit.
     bool framesUntil(const std::function<bool()>& done, double limitSeconds = 60.0);
@@ -75,6 +78,7 @@ class SubjectRig {
     host::HostFramebuffer framebuffer;
     host::HostTexture input;
     Picture inputPicture;
+    double hostTime = 0.0;
 };
 
 // Records every result the workers publish.

@@ -1,5 +1,6 @@
 // qorfx-render end to end, through the real binary and the real plug-in (plus a stub that only
 // copies, to check the host side on its own), on small clips made here with the ffmpeg tool.
+#include "ffgl/FfglAbi.h"
 #include "tests/tools/qorfx-render/RenderToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -507,7 +508,8 @@ TEST(RenderTool, HostCallsThePlugInInTheOrderHostsUse) {
             load.insert(load.end(), {"31 8", "35 8", "36 8", "35 8", "36 8"});
         }
     }
-    load.push_back("18");
+    // then the offline rendering the stubs do not offer
+    load.insert(load.end(), {"18", "49 " + std::to_string(ffgl::kCapOfflineRendering)});
     const std::vector<CallOrderCase> cases = {
         {"takes set time", QORFX_STUB_HOST_CHECK, 0, true},
         {"refuses set time", QORFX_STUB_NO_SET_TIME, 0, false},

@@ -166,6 +166,7 @@ std::string argumentOf(uint32_t code, ffgl::Mixed input) {
     case ffgl::kGetParameterDefault:
     case ffgl::kGetParameterType:
     case ffgl::kGetNumParameterElements:
+    case ffgl::kEnableCapability:
         return std::to_string(input.u32);
     case ffgl::kGetRange:
         return std::to_string(static_cast<const ffgl::RangeRecord*>(input.ptr)->parameter);
