@@ -3,7 +3,8 @@
 # today: for each product a strip of input beside output, and a gallery of what each "Look"
 # parameter (and the body mosh's "Mosh Area") does, three values side by side on one frame; and
 # qorfx-live's control window.
-# Every render is paced in real time, as a host plays it; frames are picked from PNG sequences.
+# Every render is on the clip's clock (qorfx-render's default), so timed keyframes land at the same
+# frames on every machine; frames are picked from PNG sequences.
 # Run it again after a change to the effects' look, and commit docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -113,10 +114,9 @@ look Scanlines look-scanlines.jpg 0 0.5 1
 look "Beat Keyframe" look-beat-keyframe.jpg 0 "1;--bpm;130"
 look "Keyframe Now" look-keyframe-now.jpg 0 "0;--press;Keyframe Now@2.5"
 
-# The body mosh over Megamind.avi (24 fps) with the demo's look but no timed keyframe, so that the
-# frames do not depend on how fast the machine rendered: the medium shot at 5 s and the close-up at
-# 9.5 s, in each "View".
-moshed=(--set "Keyframe Every=1" --set "Mosh=0.9" --set "Motion Boost=0.7" --press "Keyframe Now@2")
+# The body mosh over Megamind.avi (24 fps) with the demo's look (a keyframe at 2 s, then every
+# 6.2 s): the medium shot at 5 s and the close-up at 9.5 s, in each "View".
+moshed=(--set "Keyframe Every=0.6" --set "Mosh=0.9" --set "Motion Boost=0.7" --press "Keyframe Now@2")
 sequence clip 228 "$megamind" --set Mix=0
 sequence effect 228 "$megamind" --plugin "$bodymosh" "${moshed[@]}"
 sequence matte 228 "$megamind" --plugin "$bodymosh" "${moshed[@]}" --set View=Matte

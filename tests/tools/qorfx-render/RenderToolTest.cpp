@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -542,6 +543,46 @@ TEST(RenderTool, HostCallsThePlugInInTheOrderHostsUse) {
         }
         expected.insert(expected.end(), {"19", "2"});
         EXPECT_EQ(frames, expected);
+    }
+}
+
+// The stub keeps its own clock: it is paced unless --fast, and told so unless asked for real time.
+TEST(RenderTool, APlugInWithoutOfflineRenderingIsPacedWithANote) {
+    struct Case {
+        const char* name;
+        const char* option;
+        bool note;
+        bool paced;
+    };
+    const Case cases[] = {
+        {"by default", nullptr, true, true},
+        {"--realtime", "--realtime", false, true},
+        {"--fast", "--fast", false, false},
+    };
+    const std::string work = freshWorkFolder();
+    const int frames = 10; // of the built-in 30 fps clip: paced, at least 0.3 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-o",           (fs::path(work) / "out.png").string(),
+                                         "--frames",     std::to_string(frames),
+                                         "--size",       "8x6",
+                                         "-y",           "--plugin",
+                                         QORFX_STUB_COPY};
+        if (c.option != nullptr) {
+            args.emplace_back(c.option);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const ToolRun run = runRender(work, args);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string note =
+            "qorfx-render: note: plug-in 'Stub' keeps its own clock: frames are paced in "
+            "real time (--fast does not pace them)\n";
+        EXPECT_EQ(run.err, c.note ? note : "");
+        if (c.paced) {
+            EXPECT_GE(seconds, (frames - 1) / 30.0);
+        }
     }
 }
 
