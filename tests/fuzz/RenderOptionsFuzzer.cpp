@@ -4,6 +4,7 @@
 #include "host/PluginModule.h"
 #include "tools/qorfx-render/CommandLine.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,9 @@ void checkAccepted(const render::Options& options) {
     if (options.pictureRate.num <= 0 || options.pictureRate.den <= 0) {
         violation("--rate accepted " + std::to_string(options.pictureRate.num) + "/" +
                   std::to_string(options.pictureRate.den));
+    }
+    if (!(std::fabs(options.barOffset) <= 1000)) {
+        violation("--bar-offset accepted " + std::to_string(options.barOffset));
     }
     if (options.maxFrames < 0) {
         violation("--frames accepted " + std::to_string(options.maxFrames));

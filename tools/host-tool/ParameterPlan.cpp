@@ -93,9 +93,11 @@ bool ParameterPlan::addPress(const std::string& text, Failure& failure) {
 }
 
 bool ParameterPlan::setBpm(const std::string& text, Failure& failure) {
+    double bpm = 0.0;
     if (!parseNumber(text, bpm) || bpm <= 0) {
         return fail(failure, ExitCode::Usage, "--bpm " + inQuotes(text) + ": not a tempo above 0");
     }
+    beat = BeatGrid{bpm, 0.0, 0.0};
     return true;
 }
 
@@ -180,9 +182,8 @@ void ParameterPlan::applyFrame(host::PluginInstance& instance, double seconds) {
             press.state = Press::State::Done;
         }
     }
-    if (bpm > 0) {
-        const double bars = seconds * bpm / 60.0 / 4.0;
-        instance.setBeatInfo(static_cast<float>(bpm), static_cast<float>(bars - std::floor(bars)));
+    if (beat.bpm > 0) {
+        instance.setBeatInfo(static_cast<float>(beat.bpm), beat.barPhaseAt(seconds));
     }
 }
 

@@ -1,10 +1,11 @@
 // The parameter changes of a render, by host parameter name: a preset and values set once before
 // the first frame (--preset, then --set over it), event presses at clip times (--press, one frame long), and
-// beat information sent with every frame (--bpm, bar phase from clip time at 4 beats a bar).
+// beat information sent with every frame (--bpm from 0 s, or a beat found in the audio; 4 beats a bar).
 #pragma once
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
+#include "tools/host-tool/BeatGrid.h"
 #include "tools/host-tool/Failure.h"
 #include "tools/host-tool/Preset.h"
 
@@ -20,6 +21,8 @@ class ParameterPlan {
     bool addSet(const std::string& text, Failure& failure);
     bool addPress(const std::string& text, Failure& failure);
     bool setBpm(const std::string& text, Failure& failure);
+    void setBeat(const BeatGrid& grid) { beat = grid; }
+    const BeatGrid& beatGrid() const { return beat; }
     void setPreset(const std::string& path) { presetPath = path; }
     const std::string& preset() const { return presetPath; }
 
@@ -53,7 +56,7 @@ class ParameterPlan {
     std::vector<PresetSetting> presetSettings;
     std::vector<Set> sets;
     std::vector<Press> presses;
-    double bpm = 0.0;
+    BeatGrid beat;
 };
 
 // Reads a whole finite number; false for anything else ("abc", "1x", "", "nan").

@@ -52,6 +52,20 @@ const std::vector<Spec>& optionTable() {
          [](Options& o, const std::string& v, Failure& f) { return o.parameters.addPress(v, f); }},
         {"bpm", 0, "TEMPO", "send this tempo every frame, with the bar phase from clip time (4 beats a bar)",
          [](Options& o, const std::string& v, Failure& f) { return o.parameters.setBpm(v, f); }},
+        {"beat-from-audio", 0, nullptr,
+         "find the beat in the input's audio track before rendering and send each frame the tempo and "
+         "the bar phase the music has at its time (4/4, bars from the first beat)",
+         [](Options& o, const std::string&, Failure&) { return o.beatFromAudio = true, true; }},
+        {"audio", 0, "FILE",
+         "with --beat-from-audio: find the beat in FILE's audio instead (it starts at 0 s)",
+         [](Options& o, const std::string& v, Failure&) { return o.audio = v, true; }},
+        {"bar-offset", 0, "BEATS",
+         "with --beat-from-audio: the bars start this many beats after the first beat (for music whose "
+         "first beat is not a downbeat)",
+         [](Options& o, const std::string& v, Failure& f) {
+             return (parseNumber(v, o.barOffset) && std::fabs(o.barOffset) <= 1000) ||
+                    badValue(f, "bar-offset", v, "a number of beats");
+         }},
         {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
          [](Options& o, const std::string&, Failure&) { return o.list = true, true; }},
         {"thumbnail", 0, "FILE.png",
@@ -128,7 +142,9 @@ void printHelp(const std::string& codecs) {
         "  qorfx-render clip.mp4 -o moshed.mp4 --set \"Block Size=0.6\" --press \"Keyframe Now@2.5\"\n"
         "  qorfx-render clip.mp4 -o moshed.mov --codec hap     # for a VJ host's clip library\n"
         "  qorfx-render 'frames/f%%04d.png' --rate 24 --bpm 128 --set \"Beat Keyframe=1\" -o "
-        "'out/f%%04d.png'\n");
+        "'out/f%%04d.png'\n"
+        "  qorfx-render set.mp4 --beat-from-audio --set \"Beat Keyframe=1\" -o moshed.mp4   # a keyframe on "
+        "every bar\n");
 }
 
 bool parseCommandLine(int argc, char** argv, Options& options, Failure& failure) {
@@ -137,6 +153,14 @@ bool parseCommandLine(int argc, char** argv, Options& options, Failure& failure)
     }
     if (options.realtime && options.fast) {
         return fail(failure, ExitCode::Usage, "--realtime and --fast: choose one");
+    }
+    if (!options.beatFromAudio && (!options.audio.empty() || options.barOffset != 0.0)) {
+        return fail(failure, ExitCode::Usage,
+                    std::string(options.audio.empty() ? "--bar-offset" : "--audio") +
+                        " goes with --beat-from-audio");
+    }
+    if (options.beatFromAudio && options.parameters.beatGrid().bpm > 0) {
+        return fail(failure, ExitCode::Usage, "--bpm and --beat-from-audio: choose one");
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tools/qorfx-render/RenderJob.h"
 
+#include "tools/host-tool/AudioBeat.h"
 #include "tools/host-tool/ContactSheet.h"
 #include "tools/host-tool/MediaFiles.h"
 #include "tools/host-tool/MediaWriter.h"
@@ -144,8 +145,30 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
     return true;
 }
 
+// The beat of the input's audio (or --audio's), laid over the clip before any frame.
+bool findBeat(Options& options, Failure& failure) {
+    const std::string& path = options.audio.empty() ? options.input : options.audio;
+    if (path.empty()) {
+        return fail(
+            failure, ExitCode::Usage,
+            "--beat-from-audio: the built-in clip has no audio; give an input with sound or --audio FILE");
+    }
+    BeatGrid grid;
+    if (!findAudioBeat(path, grid, failure)) {
+        return false;
+    }
+    grid.barOffset = options.barOffset;
+    options.parameters.setBeat(grid);
+    std::printf("beat of %s: %.2f BPM, first beat at %.3f s\n", inQuotes(path).c_str(), grid.bpm,
+                grid.firstBeat);
+    return true;
+}
+
 bool render(Options& options, Console& console, Failure& failure) {
     if (!checkOutputs(options, failure)) {
+        return false;
+    }
+    if (options.beatFromAudio && !findBeat(options, failure)) {
         return false;
     }
     std::unique_ptr<FrameSource> source;

@@ -1,0 +1,89 @@
+// The steady beat grid: bar phases from it, and fitting it to what a beat tracker reports.
+#include "tools/host-tool/BeatGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace qorfx::render {
+
+namespace {
+
+TEST(BeatGrid, BarPhaseCountsFourBeatBarsFromTheFirstDownbeat) {
+    struct Case {
+        BeatGrid grid;
+        double seconds;
+        float phase;
+    };
+    const Case cases[] = {
+        {{120, 0, 0}, 0.0, 0.0f},    {{120, 0, 0}, 0.5, 0.25f},     {{120, 0, 0}, 2.0, 0.0f},
+        {{120, 0, 0}, 3.0, 0.5f},    {{120, 1, 0}, 1.5, 0.25f},     {{120, 1, 0}, 0.5, 0.75f},
+        {{120, 1, 1}, 1.5, 0.0f},    {{120, 1, 1}, 1.0, 0.75f},     {{120, 1, -1}, 1.0, 0.25f},
+        {{60, 0.37, 0}, 4.37, 0.0f}, {{60, 0.37, 0}, 0.0, 0.9075f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.grid.barPhaseAt(c.seconds), c.phase, 1e-6)
+            << c.grid.bpm << " BPM from " << c.grid.firstBeat << " s, offset " << c.grid.barOffset << ", at "
+            << c.seconds << " s";
+    }
+}
+
+// Beats of a 128 BPM track from 0.37 s, as a tracker reports them: `keep` says which it found.
+std::vector<double> trackedBeats(const std::vector<int>& found, const std::vector<double>& errors) {
+    std::vector<double> beats;
+    for (size_t i = 0; i < found.size(); ++i) {
+        beats.push_back(0.37 + found[i] * 60.0 / 128.0 + errors[i % errors.size()]);
+    }
+    return beats;
+}
+
+TEST(BeatGrid, TheFitFindsTheTempoAndFirstBeatDespiteMissedAndUnsteadyBeats) {
+    struct Case {
+        const char* name;
+        std::vector<int> found; // beat numbers the tracker reported
+        std::vector<double> errors;
+        double roughBpm;
+        double firstOnset;
+        double firstBeat;
+    };
+    std::vector<int> all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(i);
+    }
+    std::vector<int> late(all.begin() + 3, all.end());                          // locked on after 3 beats
+    std::vector<int> gaps = {3, 4, 5, 6, 8, 9, 12, 13, 15, 20, 21, 22, 30, 38}; // many missed
+    const std::vector<double> exact = {0.0};
+    const std::vector<double> jitter = {0.002, -0.008, 0.004, -0.003, 0.007, -0.005};
+    const Case cases[] = {
+        {"every beat, exact", all, exact, 128.0, 0.37, 0.37},
+        {"late lock, jitter, a rough tempo 1.5 BPM off", late, jitter, 129.5, 0.36, 0.37},
+        {"many beats missed", gaps, jitter, 129.8, 0.36, 0.37},
+        {"no onset known: from the first reported beat", late, exact, 0.0, -1.0, 0.37 + 3 * 60.0 / 128.0},
+        {"silence before the music", late, jitter, 128.0, 5.0, 0.37 + 10 * 60.0 / 128.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeatGrid grid;
+        ASSERT_TRUE(fitBeatGrid(trackedBeats(c.found, c.errors), c.roughBpm, c.firstOnset, grid));
+        EXPECT_NEAR(grid.bpm, 128.0, 0.05);
+        EXPECT_NEAR(grid.firstBeat, c.firstBeat, 0.006);
+    }
+}
+
+TEST(BeatGrid, AStrayBeatIsLeftOutAndTooFewBeatsGiveNoGrid) {
+    std::vector<double> beats = trackedBeats({0, 1, 2, 3, 4, 5, 6, 7}, {0.0});
+    beats.insert(beats.begin() + 4, beats[3] + 0.2); // between two beats
+    BeatGrid grid;
+    ASSERT_TRUE(fitBeatGrid(beats, 128.0, 0.37, grid));
+    EXPECT_NEAR(grid.bpm, 128.0, 1e-6);
+
+    for (const std::vector<double>& few : {std::vector<double>{}, std::vector<double>{1.0, 1.5, 2.0},
+                                           std::vector<double>{1.0, 1.2, 1.5, 1.6, 2.0}}) {
+        EXPECT_FALSE(fitBeatGrid(few, 120.0, -1.0, grid)) << few.size() << " beats";
+    }
+}
+
+} // namespace
+
+} // namespace qorfx::render

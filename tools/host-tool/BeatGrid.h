@@ -1,0 +1,27 @@
+// A steady beat laid over a clip: the tempo, where the first beat falls and how many beats the
+// bars start after it, in 4/4. From --bpm (bars from 0 s) or from the beats found in the audio.
+#pragma once
+
+#include <vector>
+
+namespace qorfx::render {
+
+struct BeatGrid {
+    double bpm = 0.0;       // 0: no beat
+    double firstBeat = 0.0; // seconds
+    double barOffset = 0.0; // beats from the first beat to the first downbeat
+
+    // Where clip time `seconds` falls in its bar, 0..1; bars are 4 beats long and counted from the
+    // first downbeat (earlier times count back from it).
+    float barPhaseAt(double seconds) const;
+};
+
+// The steady grid that best fits beat times that a tracker found, some missed or off by a little:
+// the tempo by least squares over the beats, each given its place on the grid in turn (a beat more
+// than a quarter beat off the grid is left out). The grid is extended back to the first onset in
+// the audio (`firstOnset`, or the first beat when below 0), where its first beat falls. `roughBpm`,
+// the tracker's own estimate, picks the beat length among the gaps (0: the median gap). False when
+// fewer than four beats fit.
+bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double firstOnset, BeatGrid& grid);
+
+} // namespace qorfx::render
