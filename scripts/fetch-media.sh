@@ -11,6 +11,9 @@ cache=${1:-$root/build/media}
 mkdir -p "$cache"
 # Absolute from here on: the download runs in a folder of its own.
 cache=$(cd "$cache" && pwd)
+# The build's thumbnail steps and the tests may fetch at the same time: one at a time per cache.
+exec {lock}>"$cache/.fetch-lock"
+flock "$lock"
 shift $(($# > 0 ? 1 : 0))
 wanted=("$@")
 

@@ -13,8 +13,8 @@ packages=(
     clang libclang-rt-14-dev llvm zlib1g-dev
     libglfw3-dev liblo-dev liblo-tools libavdevice-dev xvfb xauth xdotool
     libimgui-dev nlohmann-json3-dev
-    # beats from audio (qorfx-render --beat-from-audio)
-    libaubio-dev libswresample-dev
+    # beats from audio (qorfx-render --beat-from-audio), and the demo's music (Hydrogen's h2cli)
+    libaubio-dev libswresample-dev hydrogen
     # qorfx-live's two-monitor tests: Xorg with the dummy driver, its outputs set with xrandr
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kBeatsPerBar = 4;
 constexpr int kFewestBeats = 4;
+constexpr double kFastestBpm = 180.0;
 
 // The gap between neighbouring beats that is most common near the tracker's estimate.
 double typicalGap(const std::vector<double>& beats, double roughBpm) {
@@ -61,38 +62,63 @@ bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double first
     if (beats.size() < static_cast<size_t>(kFewestBeats)) {
         return false;
     }
-    double period = typicalGap(beats, roughBpm);
-    if (!(period > 0.0)) {
+    const double gap = typicalGap(beats, roughBpm);
+    if (!(gap > 0.0)) {
         return false;
     }
-    double start = beats[0];
-    LineFit fit;
-    fit.add(0.0, beats[0]);
-    long lastNumber = 0;
-    int fitted = 1;
-    for (size_t i = 1; i < beats.size(); ++i) {
-        const long number = std::lround((beats[i] - start) / period);
-        const double off = beats[i] - (start + static_cast<double>(number) * period);
-        if (number <= lastNumber || std::fabs(off) > period / 4) {
-            continue;
-        }
-        fit.add(static_cast<double>(number), beats[i]);
-        lastNumber = number;
-        ++fitted;
-        double newStart = start;
-        double newPeriod = period;
-        if (fit.solve(newStart, newPeriod)) {
-            start = newStart;
-            period = newPeriod;
+    // The longest run of beats whose gaps are each close to whole beats: numbered gap by gap, so a
+    // beat length a little off does not add up, and a stray beat (the tracker's first ones often
+    // are) starts a new run instead of shifting the rest.
+    size_t bestFrom = 0;
+    size_t bestTo = 0;
+    for (size_t from = 0, i = 1; i <= beats.size(); ++i) {
+        const bool fits = i < beats.size() && [&] {
+            const double beatsApart = (beats[i] - beats[i - 1]) / gap;
+            return beatsApart >= 0.75 && std::fabs(beatsApart - std::round(beatsApart)) <= 0.25;
+        }();
+        if (!fits) {
+            if (i - from > bestTo - bestFrom) {
+                bestFrom = from;
+                bestTo = i;
+            }
+            from = i;
         }
     }
-    if (fitted < kFewestBeats) {
+    LineFit run;
+    double number = 0.0;
+    for (size_t i = bestFrom; i < bestTo; ++i) {
+        if (i > bestFrom) {
+            number += std::round((beats[i] - beats[i - 1]) / gap);
+        }
+        run.add(number, beats[i]);
+    }
+    double start = 0.0;
+    double period = 0.0;
+    if (!run.solve(start, period)) {
+        return false;
+    }
+    // Then every beat that lies on that grid, within a quarter beat.
+    LineFit all;
+    int fitted = 0;
+    for (const double beat : beats) {
+        const double onGrid = std::round((beat - start) / period);
+        if (std::fabs(beat - (start + onGrid * period)) <= period / 4) {
+            all.add(onGrid, beat);
+            ++fitted;
+        }
+    }
+    if (fitted < kFewestBeats || !all.solve(start, period)) {
         return false;
     }
     // The grid's first beat: the earliest at or after the first onset, allowing a quarter beat for
     // a tracker that places beats a little early.
-    const double from = firstOnset >= 0.0 ? firstOnset : beats[0];
+    const double from = firstOnset >= 0.0 ? firstOnset : beats[bestFrom];
     const double first = start + std::ceil((from - period / 4 - start) / period) * period;
+    // A tracker that follows the off-beats as well reports double time: above 180 BPM, every other
+    // beat is taken, from the first.
+    while (60.0 / period > kFastestBpm) {
+        period *= 2.0;
+    }
     grid.bpm = 60.0 / period;
     grid.firstBeat = first;
     return true;

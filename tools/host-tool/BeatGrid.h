@@ -16,12 +16,13 @@ struct BeatGrid {
     float barPhaseAt(double seconds) const;
 };
 
-// The steady grid that best fits beat times that a tracker found, some missed or off by a little:
-// the tempo by least squares over the beats, each given its place on the grid in turn (a beat more
-// than a quarter beat off the grid is left out). The grid is extended back to the first onset in
-// the audio (`firstOnset`, or the first beat when below 0), where its first beat falls. `roughBpm`,
-// the tracker's own estimate, picks the beat length among the gaps (0: the median gap). False when
-// fewer than four beats fit.
+// The steady grid that best fits beat times that a tracker found, some missed, some stray and all
+// off by a little: the tempo by least squares, first over the longest run of beats that keeps to
+// whole beats, then over every beat within a quarter beat of that grid. Above 180 BPM the tracker
+// is taken to have followed the off-beats, and the tempo is halved. The grid is extended back to the
+// first onset in the audio (`firstOnset`, or the run's first beat when below 0), where its first
+// beat falls. `roughBpm`, the tracker's own estimate, picks the beat length among the gaps (0: the
+// median gap). False when fewer than four beats fit.
 bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double firstOnset, BeatGrid& grid);
 
 } // namespace qorfx::render

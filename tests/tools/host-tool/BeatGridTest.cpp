@@ -71,12 +71,42 @@ TEST(BeatGrid, TheFitFindsTheTempoAndFirstBeatDespiteMissedAndUnsteadyBeats) {
     }
 }
 
-TEST(BeatGrid, AStrayBeatIsLeftOutAndTooFewBeatsGiveNoGrid) {
-    std::vector<double> beats = trackedBeats({0, 1, 2, 3, 4, 5, 6, 7}, {0.0});
-    beats.insert(beats.begin() + 4, beats[3] + 0.2); // between two beats
+TEST(BeatGrid, StrayBeatsAndDoubleTimeDoNotMisleadTheFit) {
+    std::vector<int> all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(i);
+    }
+    // Beats quantised to 512-sample hops, as aubio reports them: gaps of 44 and 46 hops around 45.
+    const std::vector<double> hops = {0.0, -0.0112, 0.0005, -0.0108, 0.0009};
+    std::vector<double> strayFirst = trackedBeats(all, hops);
+    strayFirst[0] -= 0.15;
+    std::vector<double> strayBetween = trackedBeats(all, {0.0});
+    strayBetween.insert(strayBetween.begin() + 4, strayBetween[3] + 0.2);
+    std::vector<double> doubleTime;
+    for (int i = 0; i < 80; ++i) {
+        doubleTime.push_back(0.37 + i * 30.0 / 128.0);
+    }
+    struct Case {
+        const char* name;
+        std::vector<double> beats;
+        double roughBpm;
+    };
+    const Case cases[] = {
+        {"a stray first beat, the rest on hops", strayFirst, 129.5},
+        {"a stray beat between two", strayBetween, 128.0},
+        {"double time, 256 BPM", doubleTime, 256.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeatGrid grid;
+        ASSERT_TRUE(fitBeatGrid(c.beats, c.roughBpm, 0.36, grid));
+        EXPECT_NEAR(grid.bpm, 128.0, 0.05);
+        EXPECT_NEAR(grid.firstBeat, 0.37, 0.006);
+    }
+}
+
+TEST(BeatGrid, TooFewBeatsGiveNoGrid) {
     BeatGrid grid;
-    ASSERT_TRUE(fitBeatGrid(beats, 128.0, 0.37, grid));
-    EXPECT_NEAR(grid.bpm, 128.0, 1e-6);
 
     for (const std::vector<double>& few : {std::vector<double>{}, std::vector<double>{1.0, 1.5, 2.0},
                                            std::vector<double>{1.0, 1.2, 1.5, 1.6, 2.0}}) {
