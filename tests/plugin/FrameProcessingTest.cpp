@@ -137,6 +137,15 @@ class FrameProcessingTest : public qorfx::test::GlTest {
     }
     uint32_t process() { return process(&texture); }
 
+    // The last frame processed was the effect's frame number `frame`, at `time` after a step of `deltaTime`.
+    void expectFrameTime(int64_t frame, double time, double deltaTime) {
+        ASSERT_EQ(rendered.size(), static_cast<size_t>(frame + 1));
+        const fx::FrameContext& ctx = rendered.back().ctx;
+        EXPECT_NEAR(ctx.time, time, 1e-9);
+        EXPECT_NEAR(ctx.deltaTime, deltaTime, 1e-9);
+        EXPECT_EQ(ctx.frame, frame);
+    }
+
     void setMix(float value) {
         ffgl::SetParameterRecord record{};
         record.index = kMixIndex;
@@ -170,11 +179,7 @@ TEST_F(FrameProcessingTest, ClockFollowsTheGapsBetweenFrames) {
         SCOPED_TRACE(step.what);
         advanceClock(step.gapBefore);
         ASSERT_EQ(process(), ffgl::kSuccess);
-        ASSERT_EQ(rendered.size(), static_cast<size_t>(frame + 1));
-        const fx::FrameContext& ctx = rendered.back().ctx;
-        EXPECT_NEAR(ctx.time, step.time, 1e-9);
-        EXPECT_NEAR(ctx.deltaTime, step.deltaTime, 1e-9);
-        EXPECT_EQ(ctx.frame, frame++);
+        expectFrameTime(frame++, step.time, step.deltaTime);
     }
 }
 
@@ -207,11 +212,7 @@ TEST_F(FrameProcessingTest, OfflineTheHostsTimeFollowsTheSameRulesAndTheProcessC
         advanceClock(step.processGapBefore);
         ASSERT_EQ(plugMain(ffgl::kSetTime, pointerInput(&step.hostTime), instance).u32, ffgl::kSuccess);
         ASSERT_EQ(process(), ffgl::kSuccess);
-        ASSERT_EQ(rendered.size(), static_cast<size_t>(frame + 1));
-        const fx::FrameContext& ctx = rendered.back().ctx;
-        EXPECT_NEAR(ctx.time, step.time, 1e-9);
-        EXPECT_NEAR(ctx.deltaTime, step.deltaTime, 1e-9);
-        EXPECT_EQ(ctx.frame, frame++);
+        expectFrameTime(frame++, step.time, step.deltaTime);
     }
 }
 
