@@ -15,6 +15,8 @@ packages=(
     libimgui-dev nlohmann-json3-dev
     # beats from audio (qorfx-render --beat-from-audio), and the demo's music (Hydrogen's h2cli)
     libaubio-dev libswresample-dev hydrogen
+    # Ableton Link in qorfx-live; its test runs in a network namespace set up with ip
+    ableton-link-dev iproute2
     # qorfx-live's two-monitor tests: Xorg with the dummy driver, its outputs set with xrandr
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )

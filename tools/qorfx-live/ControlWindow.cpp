@@ -266,14 +266,27 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
     }
     place("Beat");
     ImGui::SameLine();
-    // The beat indicator: lit for the first quarter of each beat while the beat is sent.
+    // The beat light, lit for the first quarter of each beat, and the bar light, for the first beat
+    // of each bar, while the beat is sent.
     const float radius = ImGui::GetTextLineHeight() * 0.5f;
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const bool lit = status.beatOn && status.beatPhase < 0.25;
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + radius, at.y + radius + 3.0f), radius,
-                                                lit ? IM_COL32(255, 190, 40, 255)
-                                                    : IM_COL32(70, 70, 70, 255));
-    ImGui::Dummy(ImVec2(radius * 2.0f, radius * 2.0f));
+    const auto light = [&](bool lit, ImU32 colour) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + radius, at.y + radius + 3.0f), radius,
+                                                    lit ? colour : IM_COL32(70, 70, 70, 255));
+        ImGui::Dummy(ImVec2(radius * 2.0f, radius * 2.0f));
+    };
+    light(status.beatOn && status.beatPhase < 0.25, IM_COL32(255, 190, 40, 255));
+    ImGui::SameLine();
+    light(status.beatOn && status.barPhase < 0.25, IM_COL32(255, 80, 60, 255));
+    bool link = status.linkOn;
+    if (ImGui::Checkbox("Link", &link)) {
+        requests.toggleLink = true;
+    }
+    place("Link");
+    if (status.linkOn) {
+        ImGui::SameLine();
+        ImGui::Text("%zu %s", status.linkPeers, status.linkPeers == 1 ? "peer" : "peers");
+    }
 }
 
 void ControlWindow::drawInput(const ControlStatus& status, ControlRequests& requests) {

@@ -29,7 +29,10 @@ struct ControlStatus {
     double bpm = 120.0;
     bool beatOn = true;
     double beatPhase = 0.0; // 0 at each beat, to 1
-    std::string input;      // what plays
+    double barPhase = 0.0;  // 0 at each bar, to 1
+    bool linkOn = false;
+    size_t linkPeers = 0;
+    std::string input; // what plays
     std::vector<std::string> log;
     std::vector<std::string> presets; // the preset folder's names, sorted
     std::string presetFolder;
@@ -46,6 +49,7 @@ struct InputChoice {
 struct ControlRequests {
     bool tap = false;
     bool toggleBeat = false;
+    bool toggleLink = false;
     std::optional<double> bpm;
     std::optional<InputChoice> input;
     std::string loadPreset; // a name of the preset folder

@@ -25,6 +25,7 @@ struct LiveOptions {
     int outputMonitor = -1; // -1: a window; 0: the primary monitor
     bool controls = true;   // the control window beside the output
     int oscPort = -1;       // -1: no OSC; 0: any free port
+    bool link = false;      // join the Ableton Link session from the start
     int64_t maxFrames = 0;
     double maxSeconds = 0.0;
     bool overwrite = false;

@@ -16,8 +16,8 @@
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/Recorder.h"
+#include "tools/qorfx-live/ShowTempo.h"
 #include "tools/qorfx-live/StatusLine.h"
-#include "tools/qorfx-live/TapTempo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +41,7 @@ std::atomic<int> stopSignal{0};
 struct Stage {
     explicit Stage(LiveControls& parameters) : controls(parameters) {}
     LiveControls& controls;
-    TapTempo tempo;
+    ShowTempo tempo;
     bool beatOn = true;
     bool statusShown = false;
     bool quit = false;
@@ -227,8 +227,11 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
     status.longestGapMs = stats.longestGapSeconds() * 1000.0;
     status.bpm = stage.tempo.bpm();
     status.beatOn = stage.beatOn;
-    const double beats = stage.tempo.barPhase(now) * 4.0;
+    status.barPhase = stage.tempo.barPhase(now);
+    const double beats = status.barPhase * 4.0;
     status.beatPhase = beats - std::floor(beats);
+    status.linkOn = stage.tempo.linkOn();
+    status.linkPeers = stage.tempo.peers();
     status.input = show.input.description;
     status.log = show.log.latest();
     status.presets = show.shelf.names();
@@ -246,6 +249,10 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
         } else {
             show.log.add("a tempo of 20 to 400 BPM, please");
         }
+    }
+    if (requests.toggleLink) {
+        stage.tempo.setLink(!stage.tempo.linkOn(), now);
+        std::printf("ui: link %s\n", stage.tempo.linkOn() ? "on" : "off");
     }
     if (requests.toggleBeat) {
         stage.beatOn = !stage.beatOn;
@@ -271,10 +278,14 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
 
 // H's line: the module, the frame rate, the tempo and the preset.
 std::string statusText(const Show& show, double framesPerSecond) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s  %.1f fps  %s  beat %s",
+    char line[200];
+    char link[40] = "";
+    if (show.stage.tempo.linkOn()) {
+        std::snprintf(link, sizeof link, " (Link, %zu peers)", show.stage.tempo.peers());
+    }
+    std::snprintf(line, sizeof line, "%s  %.1f fps  %s%s  beat %s",
                   show.session.module().identity().name.c_str(), framesPerSecond,
-                  tempoText(show.stage.tempo.bpm()).c_str(), show.stage.beatOn ? "on" : "off");
+                  tempoText(show.stage.tempo.bpm()).c_str(), link, show.stage.beatOn ? "on" : "off");
     return show.shelf.current().empty() ? line : line + ("  preset " + show.shelf.current());
 }
 
@@ -319,6 +330,10 @@ bool showFrames(Show& show, Failure& failure) {
         }
         if (const std::string ending = show.input.feed->takeEnding(); !ending.empty()) {
             console.warning("the input stopped: " + ending + "; showing its last frame");
+        }
+        if (const std::string said = stage.tempo.update(); !said.empty()) {
+            std::printf("%s\n", said.c_str());
+            std::fflush(stdout);
         }
         if (stage.beatOn) {
             show.session.instance().setBeatInfo(static_cast<float>(stage.tempo.bpm()),
@@ -477,6 +492,11 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     PresetShelf shelf(options.presetFolder, options.parameters.preset());
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
+    if (options.link) {
+        stage.tempo.setLink(true, 0.0);
+        std::printf("link: on\n");
+        std::fflush(stdout);
+    }
     StatusLine statusLine;
     Shown shown;
     input.feed->start();

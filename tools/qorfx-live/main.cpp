@@ -76,6 +76,10 @@ const std::vector<Spec>& optionTable() {
              o.oscPort = static_cast<int>(port);
              return true;
          }},
+        {"link", 0, nullptr,
+         "join the Ableton Link session on the local network: tempo and bars (4 beats) from the session; "
+         "tap tempo, the BPM field and OSC /qorfx/bpm change the session's tempo",
+         [](LiveOptions& o, const std::string&, Failure&) { return o.link = true, true; }},
         render::framesOption<LiveOptions>("stop after N shown frames"),
         {"seconds", 0, "S", "stop after S seconds",
          [](LiveOptions& o, const std::string& v, Failure& f) {
