@@ -26,6 +26,7 @@ struct LiveOptions {
     bool controls = true;   // the control window beside the output
     int oscPort = -1;       // -1: no OSC; 0: any free port
     bool link = false;      // join the Ableton Link session from the start
+    std::string audio;      // follow the beat of "alsa:DEVICE", "pulse:DEVICE" or a file
     int64_t maxFrames = 0;
     double maxSeconds = 0.0;
     bool overwrite = false;

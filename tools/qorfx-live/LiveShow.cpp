@@ -492,6 +492,15 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     PresetShelf shelf(options.presetFolder, options.parameters.preset());
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
+    AudioBeatFollower audio;
+    if (!options.audio.empty()) {
+        if (!audio.start(options.audio, failure)) {
+            return false;
+        }
+        stage.tempo.followAudio(&audio);
+        std::printf("audio: following the beat of %s\n", inQuotes(options.audio).c_str());
+        std::fflush(stdout);
+    }
     if (options.link) {
         stage.tempo.setLink(true, 0.0);
         std::printf("link: on\n");
@@ -503,6 +512,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     Show run{options, console, input, window, controlWindow, statusLine, session,
              queue,   stage,   shelf, log,    recording,     shown};
     bool ok = showFrames(run, failure);
+    audio.stop();
     osc.stop();
     input.feed->stop();
     if (recording.on) {

@@ -47,7 +47,7 @@ void ShowTempo::setLink(bool on, double now) {
 
 std::string ShowTempo::update() {
     if (!linkOn()) {
-        return {};
+        return followedAudio();
     }
     beat = link->now();
     // Tempo ramps and clock noise move the last digits: only a change one could hear is told.
@@ -61,12 +61,34 @@ std::string ShowTempo::update() {
     return line;
 }
 
+std::string ShowTempo::followedAudio() {
+    if (audio == nullptr) {
+        return {};
+    }
+    std::string line;
+    if (const std::string ending = audio->takeEnding(); !ending.empty()) {
+        line = "audio: " + ending + "; the beat goes on as it was\n";
+    }
+    heard = audio->at(AudioBeatFollower::Clock::now());
+    // The follower moves the tempo a little at each beat: told when it has moved half a beat a minute.
+    if (heard.locked && std::fabs(heard.bpm - toldAudioBpm) >= 0.5) {
+        toldAudioBpm = heard.bpm;
+        char text[48];
+        std::snprintf(text, sizeof text, "audio: tempo %.1f BPM", heard.bpm);
+        line += text;
+    }
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    return line;
+}
+
 double ShowTempo::bpm() const {
-    return linkOn() ? beat.bpm : taps.bpm();
+    return linkOn() ? beat.bpm : heard.locked ? heard.bpm : taps.bpm();
 }
 
 double ShowTempo::barPhase(double now) const {
-    return linkOn() ? beat.barPhase : taps.barPhase(now);
+    return linkOn() ? beat.barPhase : heard.locked ? heard.barPhase : taps.barPhase(now);
 }
 
 } // namespace qorfx::live

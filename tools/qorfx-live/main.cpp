@@ -80,6 +80,10 @@ const std::vector<Spec>& optionTable() {
          "join the Ableton Link session on the local network: tempo and bars (4 beats) from the session; "
          "tap tempo, the BPM field and OSC /qorfx/bpm change the session's tempo",
          [](LiveOptions& o, const std::string&, Failure&) { return o.link = true, true; }},
+        {"audio", 0, "DEVICE|FILE",
+         "follow the beat of live audio: alsa:DEVICE or pulse:DEVICE (FFmpeg's inputs, e.g. alsa:default), "
+         "or a file played along (the input's own, for its track); --link wins while on",
+         [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
         render::framesOption<LiveOptions>("stop after N shown frames"),
         {"seconds", 0, "S", "stop after S seconds",
          [](LiveOptions& o, const std::string& v, Failure& f) {

@@ -353,6 +353,25 @@ struct FailureCase {
     std::string line;
 };
 
+// A 128 BPM click track played along: the tempo the show follows settles on it.
+TEST(LiveTool, TheBeatOfPlayedAudioSetsTheTempo) {
+    const std::string folder = freshWorkFolder();
+    const std::string clicks = in(folder, "clicks.wav");
+    std::string error;
+    ASSERT_TRUE(runFfmpeg(folder,
+                          {"-f", "lavfi", "-i",
+                           "aevalsrc='if(gte(t,0.37)*lt(mod(t-0.37,60/128),0.012),"
+                           "sin(2*PI*1500*t)*exp(-200*mod(t-0.37,60/128)),0)':s=44100:d=30",
+                           clicks},
+                          error))
+        << error;
+    const LiveRun run = runLive(folder, {"--audio", clicks, "--no-controls", "--seconds", "14"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t last = run.out.rfind("audio: tempo ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    EXPECT_NEAR(std::atof(run.out.c_str() + last + 13), 128.0, 1.0) << run.out;
+}
+
 TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
     const std::vector<FailureCase> cases = {
         {"missing camera",
@@ -386,6 +405,11 @@ TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
          false,
          2,
          "qorfx-live: --codec is the codec of --record: give --record FILE too"},
+        {"audio from a file without sound",
+         {"--audio", "/dev/null", "--frames", "1"},
+         false,
+         3,
+         "qorfx-live: cannot open '/dev/null' for its audio: "},
         {"recording in a container without the codec",
          {"--record", "show.mp4", "--codec", "hap", "--frames", "1"},
          false,
