@@ -2,6 +2,8 @@
 
 #include <ableton/Link.hpp>
 
+#include <cmath>
+
 namespace qorfx::live {
 
 namespace {
@@ -27,10 +29,10 @@ bool LinkSession::enabled() const {
     return session->link.isEnabled();
 }
 
-LinkSession::Beat LinkSession::now() const {
+LinkSession::Beat LinkSession::at(double ahead) const {
     ableton::Link& link = session->link;
     const auto state = link.captureAudioSessionState();
-    const auto time = link.clock().micros();
+    const auto time = link.clock().micros() + std::chrono::microseconds(std::llround(ahead * 1e6));
     Beat beat;
     beat.bpm = state.tempo();
     beat.barPhase = state.phaseAtTime(time, kQuantum) / kQuantum;

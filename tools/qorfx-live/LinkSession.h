@@ -25,7 +25,8 @@ class LinkSession {
         double barPhase = 0.0; // 0..1 through the session's bar of 4 beats, now
         std::size_t peers = 0;
     };
-    Beat now() const;
+    // The session's beat `ahead` seconds from now (when the frame being made will be shown).
+    Beat at(double ahead) const;
     // The session's tempo from now on, for every peer.
     void setTempo(double bpm);
 

@@ -331,7 +331,8 @@ bool showFrames(Show& show, Failure& failure) {
         if (const std::string ending = show.input.feed->takeEnding(); !ending.empty()) {
             console.warning("the input stopped: " + ending + "; showing its last frame");
         }
-        if (const std::string said = stage.tempo.update(); !said.empty()) {
+        // The frame is shown at the next refresh: the beat is the one it will meet there.
+        if (const std::string said = stage.tempo.update(1.0 / show.window.refreshRate()); !said.empty()) {
             std::printf("%s\n", said.c_str());
             std::fflush(stdout);
         }

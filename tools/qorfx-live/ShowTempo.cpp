@@ -37,7 +37,7 @@ void ShowTempo::setLink(bool on, double now) {
             link->setTempo(taps.bpm());
         }
         link->enable(true);
-        beat = link->now();
+        beat = link->at(0.0);
         said = LinkSession::Beat{};
         return;
     }
@@ -45,11 +45,11 @@ void ShowTempo::setLink(bool on, double now) {
     taps.setBpm(beat.bpm, now);
 }
 
-std::string ShowTempo::update() {
+std::string ShowTempo::update(double displayDelay) {
     if (!linkOn()) {
-        return followedAudio();
+        return followedAudio(displayDelay);
     }
-    beat = link->now();
+    beat = link->at(displayDelay);
     // Tempo ramps and clock noise move the last digits: only a change one could hear is told.
     if (std::fabs(beat.bpm - said.bpm) < 0.005 && beat.peers == said.peers) {
         return {};
@@ -61,7 +61,7 @@ std::string ShowTempo::update() {
     return line;
 }
 
-std::string ShowTempo::followedAudio() {
+std::string ShowTempo::followedAudio(double displayDelay) {
     if (audio == nullptr) {
         return {};
     }
@@ -69,7 +69,9 @@ std::string ShowTempo::followedAudio() {
     if (const std::string ending = audio->takeEnding(); !ending.empty()) {
         line = "audio: " + ending + "; the beat goes on as it was\n";
     }
-    heard = audio->at(AudioBeatFollower::Clock::now());
+    heard = audio->at(AudioBeatFollower::Clock::now() +
+                      std::chrono::duration_cast<AudioBeatFollower::Clock::duration>(
+                          std::chrono::duration<double>(displayDelay)));
     // The follower moves the tempo a little at each beat: told when it has moved half a beat a minute.
     if (heard.locked && std::fabs(heard.bpm - toldAudioBpm) >= 0.5) {
         toldAudioBpm = heard.bpm;

@@ -27,17 +27,17 @@ class ShowTempo {
     // The beat of this follower's audio from now on (it must outlive the show).
     void followAudio(AudioBeatFollower* follower) { audio = follower; }
 
-    // Once a frame, before the tempo is read: with Link on, the session's tempo and bar now, else
-    // the audio's. Returns a line for the console when the session's tempo or number of peers or
-    // the audio's tempo changed, else nothing.
-    std::string update();
+    // Once a frame, before the tempo is read: with Link on, the session's tempo and bar when the frame
+    // will be shown, `displayDelay` seconds from now, else the audio's. Returns a line for the console
+    // when the session's tempo or number of peers or the audio's tempo changed, else nothing.
+    std::string update(double displayDelay);
     double bpm() const;
     // 0..1 through the bar at `now`; with Link on, the session's at the last update.
     double barPhase(double now) const;
     std::size_t peers() const { return linkOn() ? beat.peers : 0; }
 
   private:
-    std::string followedAudio();
+    std::string followedAudio(double displayDelay);
 
     TapTempo taps;
     std::unique_ptr<LinkSession> link; // made when Link is first switched on
