@@ -81,9 +81,11 @@ class BodyMoshTest : public GlTest {
         ASSERT_TRUE(error.empty()) << error;
         oldScene = readPng(std::string(QORFX_MEDIA_DIR) + "/megamind-3.png", error);
         ASSERT_TRUE(error.empty()) << error;
+        // A scratch file of the test's own: ctest runs this fixture's tests side by side.
+        const std::string scratch = std::string(QORFX_PICTURE_DIR) + "/astronaut-" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".f32";
         const std::vector<float> reference =
-            networkMask(std::string(QORFX_MEDIA_DIR) + "/astronaut.png", "square", 256, 256,
-                        std::string(QORFX_PICTURE_DIR) + "/astronaut.f32");
+            networkMask(std::string(QORFX_MEDIA_DIR) + "/astronaut.png", "square", 256, 256, scratch);
         ASSERT_FALSE(reference.empty());
         regions = regionsOf(reference);
         ASSERT_GT(countOf(regions.core), static_cast<size_t>(kSide * kSide / 10));
