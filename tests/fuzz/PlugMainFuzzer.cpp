@@ -182,9 +182,6 @@ class CallSequence {
             input.ptr = seconds;
             break;
         }
-        case ffgl::kEnableCapability:
-            input.u32 = in.ConsumeBool() ? ffgl::kCapOfflineRendering : fuzz::pickIndex(in, count);
-            break;
         case ffgl::kGetParameterElementName:
         case ffgl::kGetParameterElementValue:
         case ffgl::kGetSeparatorElementIndex:
