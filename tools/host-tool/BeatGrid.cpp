@@ -52,6 +52,13 @@ struct LineFit {
 
 } // namespace
 
+double withoutDoubleTime(double beatSeconds) {
+    while (beatSeconds > 0.0 && 60.0 / beatSeconds > kFastestBpm) {
+        beatSeconds *= 2.0;
+    }
+    return beatSeconds;
+}
+
 float BeatGrid::barPhaseAt(double seconds) const {
     const double bars = ((seconds - firstBeat) * bpm / 60.0 - barOffset) / kBeatsPerBar;
     const double phase = bars - std::floor(bars);
@@ -114,11 +121,7 @@ bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double first
     // a tracker that places beats a little early.
     const double from = firstOnset >= 0.0 ? firstOnset : beats[bestFrom];
     const double first = start + std::ceil((from - period / 4 - start) / period) * period;
-    // A tracker that follows the off-beats as well reports double time: above 180 BPM, every other
-    // beat is taken, from the first.
-    while (60.0 / period > kFastestBpm) {
-        period *= 2.0;
-    }
+    period = withoutDoubleTime(period);
     grid.bpm = 60.0 / period;
     grid.firstBeat = first;
     return true;

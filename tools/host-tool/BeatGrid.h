@@ -16,6 +16,10 @@ struct BeatGrid {
     float barPhaseAt(double seconds) const;
 };
 
+// A beat length from a tracker that may have followed the off-beats as well: above 180 BPM it is
+// taken as double time, and every other beat counts.
+double withoutDoubleTime(double beatSeconds);
+
 // The steady grid that best fits beat times that a tracker found, some missed, some stray and all
 // off by a little: the tempo by least squares, first over the longest run of beats that keeps to
 // whole beats, then over every beat within a quarter beat of that grid. Above 180 BPM the tracker

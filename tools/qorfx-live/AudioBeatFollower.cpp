@@ -1,6 +1,7 @@
 #include "tools/qorfx-live/AudioBeatFollower.h"
 
 #include "tools/host-tool/AudioReader.h"
+#include "tools/host-tool/BeatGrid.h"
 #include "tools/host-tool/BeatTracker.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ constexpr double kPhasePull = 0.3;
 constexpr double kTempoPull = 0.2;
 // This many beats in a row off the locked beat, and the lock starts again from the next.
 constexpr int kMissesToRelock = 4;
-constexpr double kFastestBpm = 180.0;
 
 double seconds(AudioBeatFollower::Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -70,10 +70,7 @@ void AudioBeatFollower::follow(Lock& lock, Clock::time_point time, double tracke
     if (!(trackerBpm > 0.0)) {
         return;
     }
-    double target = 60.0 / trackerBpm;
-    while (60.0 / target > kFastestBpm) {
-        target *= 2.0; // double time: every other beat
-    }
+    const double target = render::withoutDoubleTime(60.0 / trackerBpm);
     if (!lock.locked || lock.misses >= kMissesToRelock) {
         lock = Lock{true, target, time, 0.0, 0};
         return;
