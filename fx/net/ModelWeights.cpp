@@ -1,6 +1,7 @@
 #include "fx/net/ModelWeights.h"
 
 #include "fx/net/Half.h"
+#include "platform/ResidentPages.h"
 
 #include <iterator>
 #include <map>
@@ -19,9 +20,8 @@ AlignedFloats widen(const uint16_t* values, int32_t count) {
 }
 
 // (output channel, row, column, input channel) to (row, column, input channel, output channel).
-AlignedFloats reorderConvWeights(const AlignedFloats& stored, int32_t cout, int32_t kh, int32_t kw,
-                                 int32_t cin) {
-    AlignedFloats out(stored.size());
+AlignedHalves reorderConvWeights(const uint16_t* stored, int32_t cout, int32_t kh, int32_t kw, int32_t cin) {
+    AlignedHalves out(static_cast<size_t>(int64_t{kh} * kw * cin * cout));
     size_t from = 0;
     for (int32_t o = 0; o < cout; ++o) {
         for (int32_t r = 0; r < kh; ++r) {
@@ -46,12 +46,13 @@ LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
     const int32_t kh = f[field::kKernelH];
     const int32_t kw = f[field::kKernelW];
     const auto count = static_cast<int32_t>(int64_t{kh} * cout * kw * cin);
-    layer.weights = widen(model.weights + f[field::kWeightOffset], count);
-    if (f[field::kOp] == op::kConv) {
-        layer.weights = reorderConvWeights(layer.weights, cout, kh, kw, cin);
-    }
+    const uint16_t* stored = model.weights + f[field::kWeightOffset];
+    layer.weights = f[field::kOp] == op::kConv ? reorderConvWeights(stored, cout, kh, kw, cin)
+                                               : AlignedHalves(stored, stored + count);
     layer.bias = f[field::kBiasOffset] < 0 ? AlignedFloats(static_cast<size_t>(cout), 0.0f)
                                            : widen(model.weights + f[field::kBiasOffset], cout);
+    // Layer by layer, so the model's own pages and the copy are never both resident in full.
+    platform::releaseResidentPages(stored, sizeof(uint16_t) * static_cast<size_t>(count));
     return layer;
 }
 

@@ -3,16 +3,21 @@
 #include "fx/net/AlignedFloats.h"
 #include "fx/net/NetModel.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace fx {
 
-// One layer's weights and bias widened to single precision; empty for layers without weights.
-// Plain convolution weights are re-ordered to (kernel row, kernel column, input channel, output
-// channel) so the inner loop runs over contiguous output channels.
+using AlignedHalves = std::vector<uint16_t, CacheLineAllocator<uint16_t>>;
+
+// One layer's weights, still float16 (a run widens them into its scratch just before the layer,
+// which costs a small fraction of the layer's own work and halves what stays resident), and its
+// bias widened; empty for layers without weights. Plain convolution weights are re-ordered to
+// (kernel row, kernel column, input channel, output channel) so the inner loop runs over contiguous
+// output channels.
 struct LayerWeights {
-    AlignedFloats weights;
+    AlignedHalves weights;
     AlignedFloats bias;
 };
 
@@ -24,7 +29,9 @@ struct ModelWeights {
 // The weights of model, built on the first call and shared, read-only, by every caller for as
 // long as one holds them: eight Nets running one model hold one copy. Any thread may call it. A
 // model is known by its tables' addresses and sizes, which must not change while it is held.
-// A negative weight count throws std::length_error.
+// Once a layer's weights are copied, the system is told it may drop its resident copy of the
+// model's pages that held them (see releaseResidentPages). A negative weight count throws
+// std::length_error.
 std::shared_ptr<const ModelWeights> sharedModelWeights(const NetModel& model);
 
 } // namespace fx

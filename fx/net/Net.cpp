@@ -1,10 +1,13 @@
 #include "fx/net/Net.h"
 
 #include "fx/net/ModelValidation.h"
+#include "fx/net/PadAbsorption.h"
 
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
 #include "platform/FloatEnvironment.h"
+
+#include <algorithm>
 
 namespace fx {
 
@@ -38,14 +41,23 @@ bool Net::load(const NetModel& model) {
     layers.reserve(static_cast<size_t>(model.layerCount));
     for (int32_t i = 0; i < model.layerCount; ++i) {
         const LayerWeights& w = weights->layers[static_cast<size_t>(i)];
-        layers.push_back({model.layers[i], w.weights.data(), w.bias.data(), {}});
+        layers.push_back(
+            {model.layers[i], w.weights.data(), static_cast<int64_t>(w.weights.size()), w.bias.data(), {}});
     }
     const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
+    absorbZeroPads(layers, shapes, kept);
     planFolds(layers, shapes, kept);
     plan = planTensors(layers, shapes, kept);
+    int64_t widest = 0;
+    for (const NetLayer& layer : layers) {
+        widest = std::max(widest, layer.weightCount);
+    }
+    // On a cache line, as the plan's offsets are.
+    widenedOffset = (plan.scratchCount + 15) / 16 * 16;
+    scratchCount = widenedOffset + widest;
     try {
         pinned = AlignedFloats(static_cast<size_t>(plan.pinnedCount), 0.0f);
-        scratch->reserve(plan.scratchCount);
+        scratch->reserve(scratchCount);
     } catch (...) {
         layers.clear();
         throw;
@@ -63,27 +75,27 @@ void Net::run() {
     // The same results whatever rounding or subnormal handling the calling thread has set.
     const platform::StandardFloatEnvironment floats;
     // The scratch may have moved since load, when another Net sharing it grew it.
-    float* const base = scratch->lend(plan.scratchCount);
+    float* const base = scratch->lend(scratchCount);
     for (size_t t = 0; t < data.size(); ++t) {
         if (!plan.tensors[t].pinned) {
             data[t] = base + plan.tensors[t].offset;
         }
     }
-    runLayers();
+    runLayers(base + widenedOffset);
     scratch->takeBack();
 }
 
-void Net::runLayers() {
+void Net::runLayers(float* widened) {
     const bool folds = kernelsInUse->foldsLayers;
     for (size_t i = 0; i < layers.size(); ++i) {
-        runLayer(layers[i], folds);
+        runLayer(layers[i], folds, widened);
         if (folds) {
             i += static_cast<size_t>(layers[i].fold.layers);
         }
     }
 }
 
-void Net::runLayer(const NetLayer& layer, bool folds) {
+void Net::runLayer(const NetLayer& layer, bool folds, float* widened) {
     const kernels::KernelSet& k = *kernelsInUse;
     const int32_t* f = layer.record.fields;
     const int32_t code = f[field::kOp];
@@ -98,11 +110,14 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
     const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
     const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 
+    if (layer.weightCount > 0) {
+        k.widenHalves(layer.weights, widened, layer.weightCount);
+    }
     kernels::WindowArgs window{in,
                                is,
                                out,
                                os,
-                               layer.weights,
+                               widened,
                                layer.bias,
                                f[field::kKernelH],
                                f[field::kKernelW],
@@ -124,6 +139,9 @@ void Net::runLayer(const NetLayer& layer, bool folds) {
                  code == op::kMaxPool)) {
         window.padTop = kernels::sameBorderBefore(is.h, os.h, window.strideY, window.kernelH);
         window.padLeft = kernels::sameBorderBefore(is.w, os.w, window.strideX, window.kernelW);
+    } else {
+        window.padTop = layer.borderTop;
+        window.padLeft = layer.borderLeft;
     }
 
     switch (code) {

@@ -21,19 +21,23 @@ namespace kernels {
 struct KernelSet;
 }
 
-// A layer ready to run: its record, and for convolutions its widened weights and bias (see
-// LayerWeights), unused by other layers.
+// A layer ready to run: its record, and for convolutions its float16 weights and widened bias
+// (see LayerWeights), unused by other layers.
 struct NetLayer {
     LayerRecord record;
-    const float* weights;
+    const uint16_t* weights;
+    int64_t weightCount;
     const float* bias;
     LayerFold fold;
+    int32_t borderTop = 0; // a zero pad run as this convolution's border (see absorbZeroPads)
+    int32_t borderLeft = 0;
 };
 
 // Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives (TensorPlan)
 // and allocates its floats once; run() executes the layers in order and allocates nothing. The
 // weights are shared with every other Net running the same model; the pinned tensors are this
-// Net's own, and the scratch is its own or shared with Nets run on the same thread. A model that
+// Net's own, and the scratch (the run's tensors and the one layer's weights widened behind them)
+// is its own or shared with Nets run on the same thread. A model that
 // breaks the format's rules is refused before anything is planned (see ModelValidation).
 class Net {
   public:
@@ -62,14 +66,16 @@ class Net {
     const TensorPlan& tensorPlan() const { return plan; }
 
   private:
-    void runLayers();
-    void runLayer(const NetLayer& layer, bool folds);
+    void runLayers(float* widened);
+    void runLayer(const NetLayer& layer, bool folds, float* widened);
 
     const kernels::KernelSet* kernelsInUse;
     std::vector<TensorShape> shapes;
     std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
     TensorPlan plan;
+    int64_t widenedOffset = 0; // in the scratch, after the plan's tensors: one layer's weights
+    int64_t scratchCount = 0;
     AlignedFloats pinned;
     std::shared_ptr<NetScratch> scratch;
     std::vector<float*> data; // per tensor; those in the scratch set at each run

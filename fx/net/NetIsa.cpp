@@ -26,7 +26,9 @@ NetIsa widestSupported() {
     if (!__get_cpuid(1, &a, &b, &c, &d)) {
         return NetIsa::Sse2;
     }
-    const bool osSavesAvx = (c & bit_OSXSAVE) && (c & bit_AVX) && (enabledRegisterState() & 0x6) == 0x6;
+    // The wide paths widen float16 weights with F16C, which every AVX2 CPU has.
+    const bool osSavesAvx =
+        (c & bit_OSXSAVE) && (c & bit_AVX) && (c & bit_F16C) && (enabledRegisterState() & 0x6) == 0x6;
     if (!osSavesAvx || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
         return NetIsa::Sse2;
     }

@@ -16,13 +16,25 @@ constexpr KernelSet kScalar{false,
                             globalAveragePool_scalar,
                             averagePool_scalar,
                             maxPool_scalar,
-                            resizeBilinear_scalar};
+                            resizeBilinear_scalar,
+                            widenHalves_scalar};
 
 #if QORFX_NET_SSE
-constexpr KernelSet kSse2{
-    true,        conv_sse,          conv1x1_sse, depthwiseConv_sse, transposedConv_sse,    hardSwish_sse,
-    relu_sse,    relu6_sse,         add_sse,     multiply_sse,      globalAveragePool_sse, averagePool_sse,
-    maxPool_sse, resizeBilinear_sse};
+constexpr KernelSet kSse2{true,
+                          conv_sse,
+                          conv1x1_sse,
+                          depthwiseConv_sse,
+                          transposedConv_sse,
+                          hardSwish_sse,
+                          relu_sse,
+                          relu6_sse,
+                          add_sse,
+                          multiply_sse,
+                          globalAveragePool_sse,
+                          averagePool_sse,
+                          maxPool_sse,
+                          resizeBilinear_sse,
+                          widenHalves_sse};
 
 // The wide kernels where they pay; the rest of each set is SSE2.
 constexpr KernelSet withWide(KernelSet set, void (*conv)(const WindowArgs&),
@@ -32,6 +44,7 @@ constexpr KernelSet withWide(KernelSet set, void (*conv)(const WindowArgs&),
     set.conv1x1 = conv1x1;
     set.depthwiseConv = depthwise;
     set.resizeBilinear = resizeBilinear;
+    set.widenHalves = widenHalves_avx2;
     return set;
 }
 

@@ -23,6 +23,7 @@ struct KernelSet {
     void (*averagePool)(const WindowArgs&);
     void (*maxPool)(const WindowArgs&);
     void (*resizeBilinear)(const ResizeArgs&);
+    void (*widenHalves)(const uint16_t*, float*, int64_t);
 };
 
 // The set of isa; the caller checks cpuRuns(isa) first.

@@ -109,6 +109,11 @@ void resizeBilinear_avx2(const ResizeArgs& a);
 void resizeBilinear_avx512(const ResizeArgs& a);
 void resizeNearest_scalar(const ResizeArgs& a);
 
+// Float16 weights to float32, exact for every value (as halfToFloat).
+void widenHalves_scalar(const uint16_t* in, float* out, int64_t count);
+void widenHalves_sse(const uint16_t* in, float* out, int64_t count);
+void widenHalves_avx2(const uint16_t* in, float* out, int64_t count);
+
 void pad_scalar(const float* in, TensorShape inShape, float* out, TensorShape outShape, int32_t top,
                 int32_t left, int32_t channelsBefore);
 void copy_scalar(const float* in, int64_t inCount, float* out, int64_t outCount);

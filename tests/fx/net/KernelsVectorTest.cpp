@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 
@@ -280,6 +282,34 @@ TEST_P(KernelsVector, BilinearResizeMatchesScalar) {
         set().resizeBilinear(args);
         EXPECT_TRUE(sameBits(a.data, b.data))
             << c.in << " -> " << c.out << " align " << c.alignCorners << " half-pixel " << c.halfPixel;
+    }
+}
+
+// Every float16 value, read from an odd start so the vector loads straddle their alignment, and
+// counts that leave each tail length.
+TEST_P(KernelsVector, WidenHalvesMatchesScalarForEveryValue) {
+    std::vector<uint16_t> halves(65536 + 1);
+    for (size_t i = 0; i < 65536; ++i) {
+        halves[i + 1] = static_cast<uint16_t>(i);
+    }
+    std::vector<float> a(65536), b(65536);
+    fx::kernels::widenHalves_scalar(halves.data() + 1, a.data(), 65536);
+    set().widenHalves(halves.data() + 1, b.data(), 65536);
+    for (size_t i = 0; i < 65536; ++i) {
+        // F16C quiets a signalling NaN; nothing else may differ.
+        if (std::isnan(a[i])) {
+            EXPECT_TRUE(std::isnan(b[i])) << std::hex << "half 0x" << i;
+        } else {
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(float)), 0) << std::hex << "half 0x" << i;
+        }
+    }
+    for (int64_t count = 1; count <= 17; ++count) {
+        std::vector<float> c(18, 7.0f);
+        set().widenHalves(halves.data() + 1 + 0x3c00, c.data(), count);
+        for (int64_t i = 0; i < 18; ++i) {
+            EXPECT_EQ(c[static_cast<size_t>(i)], i < count ? a[static_cast<size_t>(0x3c00 + i)] : 7.0f)
+                << "count " << count << " element " << i;
+        }
     }
 }
 

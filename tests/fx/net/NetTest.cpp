@@ -195,6 +195,75 @@ TEST_P(NetOnEveryPath, DepthToSpaceRunsTheKernelWithItsBlockSize) {
     }
 }
 
+// A zero pad before a convolution without a border of its own runs as that convolution's border,
+// and the padded tensor is never planned; a pad that must stay (kept, adding channels, or before a
+// pool, where skipped taps are not zeros) still runs. Each gives what the layers as recorded give,
+// on inputs below zero so a pool that skipped the pad's zeros would show.
+TEST_P(NetOnEveryPath, ZeroPadsBeforeConvolutionsRunAsTheirBorder) {
+    using fx::op::kDepthwiseConv;
+    using fx::op::kMaxPool;
+    struct Case {
+        const char* name;
+        int32_t reader;
+        int32_t channelsAfter;
+        bool padKept;
+        bool absorbed;
+    };
+    const Case cases[] = {{"depthwise after a pad", kDepthwiseConv, 0, false, true},
+                          {"the padded tensor kept", kDepthwiseConv, 0, true, false},
+                          {"a pad adding channels", kDepthwiseConv, 2, false, false},
+                          {"max pool after a pad", kMaxPool, 0, false, false}};
+    const TensorShape in{1, 7, 6, 4};
+    for (const Case& c : cases) {
+        const TensorShape padded{1, in.h + 3, in.w + 2, in.c + c.channelsAfter};
+        const TensorShape out{1, (padded.h - 3) / 2 + 1, (padded.w - 3) / 2 + 1, padded.c};
+        const std::vector<TensorShape> tensors = {in, padded, out};
+        const bool weighted = c.reader == kDepthwiseConv;
+        const std::vector<LayerRecord> layers = {
+            {{fx::op::kPad, 0, -1, 1, 1, 2, 1, 1, 0, c.channelsAfter, 0, 0}},
+            {{c.reader, 1, -1, 2, 2, 2, 1, 0, 0, weighted ? 9 * padded.c : -1, 3, 3}}};
+        std::vector<uint16_t> weights;
+        for (int32_t i = 0; i < 10 * padded.c; ++i) {
+            weights.push_back(static_cast<uint16_t>(0x3000 + (i * 37) % 0x0c00 + (i % 3 == 0 ? 0x8000 : 0)));
+        }
+        fx::Net net;
+        ASSERT_TRUE(net.useIsa(GetParam()));
+        ASSERT_TRUE(net.load(
+            makeModel(tensors, layers, weighted ? weights : std::vector<uint16_t>{}, 2, c.padKept ? 1 : -1)));
+        std::vector<float> input = qorfx::test::randomValues(static_cast<size_t>(in.count()), 9);
+        for (float& v : input) {
+            v = -1.0f - std::fabs(v);
+        }
+        std::copy(input.begin(), input.end(), net.inputData());
+        net.run();
+
+        std::vector<float> between(static_cast<size_t>(padded.count()));
+        fx::kernels::pad_scalar(input.data(), in, between.data(), padded, 1, 1, 0);
+        std::vector<float> widened(weights.size());
+        for (size_t i = 0; i < weights.size(); ++i) {
+            widened[i] = fx::halfToFloat(weights[i]);
+        }
+        std::vector<float> expected(static_cast<size_t>(out.count()));
+        const fx::kernels::WindowArgs window{between.data(),
+                                             padded,
+                                             expected.data(),
+                                             out,
+                                             widened.data(),
+                                             widened.data() + 9 * padded.c,
+                                             3,
+                                             3,
+                                             2,
+                                             2,
+                                             0,
+                                             0,
+                                             0};
+        (weighted ? fx::kernels::depthwiseConv_scalar : fx::kernels::maxPool_scalar)(window);
+        const std::vector<float> got(net.outputData(), net.outputData() + expected.size());
+        EXPECT_TRUE(qorfx::test::sameBits(got, expected)) << c.name << " on " << GetParam();
+        EXPECT_EQ(net.tensorPlan().tensors[1].count == 0, c.absorbed) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPath, NetOnEveryPath,
                          testing::Values(fx::NetIsa::Scalar, fx::NetIsa::Sse2, fx::NetIsa::Avx2,
                                          fx::NetIsa::Avx512),

@@ -5,6 +5,7 @@
 // left.
 #include "fx/net/TensorPlan.h"
 #include "fx/net/Net.h"
+#include "fx/net/PadAbsorption.h"
 #include "fx/net/models/Models.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,15 @@ struct Planned {
     fx::TensorPlan plan;
 };
 
-// Folds, then the plan, as Net::load makes them.
+// Pads absorbed, folds, then the plan, as Net::load makes them.
 Planned planOf(const NetModel& m) {
     Planned p;
     p.shapes.assign(m.tensors, m.tensors + m.tensorCount);
     for (int32_t i = 0; i < m.layerCount; ++i) {
-        p.layers.push_back({m.layers[i], nullptr, nullptr, {}});
+        p.layers.push_back({m.layers[i], nullptr, 0, nullptr, {}});
     }
     p.kept = {m.input, m.output, m.outputCount >= 2 ? m.secondOutput : m.output};
+    fx::absorbZeroPads(p.layers, p.shapes, p.kept);
     fx::planFolds(p.layers, p.shapes, p.kept);
     p.plan = fx::planTensors(p.layers, p.shapes, p.kept);
     return p;
