@@ -1,5 +1,6 @@
 #include "tools/qorfx-bench/BenchInput.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,23 @@ bool BenchInput::create(Size size) {
         textures[t].upload(w, h, pixels.data());
         frames[t] = {textures[t].id(), w, h, w, h};
     }
+    return true;
+}
+
+bool BenchInput::createStill(int width, int height, const uint8_t* rgba) {
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(rgba + static_cast<size_t>(height - 1 - y) * row, row,
+                    flipped.begin() + static_cast<long>(y * row));
+    }
+    if (!textures[0].create(w, h)) {
+        return false;
+    }
+    textures[0].upload(w, h, flipped.data());
+    frames[0] = frames[1] = {textures[0].id(), w, h, w, h};
     return true;
 }
 

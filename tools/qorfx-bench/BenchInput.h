@@ -1,5 +1,6 @@
 // The input a bench renders: a textured picture that moves 4 pixels to the right every frame, as two
-// host textures used in turn, so that timing includes no upload and the motion search has motion.
+// host textures used in turn, so that timing includes no upload and the motion search has motion;
+// or a still picture, for figures that need what it shows (people, for the analyser to follow).
 #pragma once
 
 #include "host/HostGl.h"
@@ -11,6 +12,8 @@ namespace qorfx::bench {
 class BenchInput {
   public:
     bool create(Size size);
+    // RGBA8, top row first, straight alpha; opaque pictures are what the benches use.
+    bool createStill(int width, int height, const uint8_t* rgba);
     void release();
     const host::InputFrame& frame(int index) const { return frames[index % 2]; }
 

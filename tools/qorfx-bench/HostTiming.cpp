@@ -50,7 +50,10 @@ class HostRun {
         }
         const auto w = static_cast<uint32_t>(size.width);
         const auto h = static_cast<uint32_t>(size.height);
-        if (!output.create(w, h) || !input.create(size)) {
+        const StillPicture* still = comparison.still;
+        if (!output.create(w, h) ||
+            !(still ? input.createStill(still->width, still->height, still->rgba.data())
+                    : input.create(size))) {
             return "cannot make the host framebuffer and input of " + sizeText(size);
         }
         std::string error;
@@ -101,8 +104,14 @@ std::string measure(HostRun& host, Size size, const RunSettings& run, const Host
     while (static_cast<int>(second.size()) < run.frames) {
         for (int mode = 0; mode < 2; ++mode) {
             std::vector<double>& samples = mode == 0 ? first : second;
+            const float value = mode == 0 ? comparison.first : comparison.second;
+            for (int i = 0; i < comparison.settle; ++i) {
+                if (host.frame(value) < 0.0) {
+                    return "a settling frame at " + sizeText(size) + " failed";
+                }
+            }
             for (int i = 0; i < kStretch && static_cast<int>(samples.size()) < run.frames; ++i) {
-                const double ms = host.frame(mode == 0 ? comparison.first : comparison.second);
+                const double ms = host.frame(value);
                 if (ms < 0.0) {
                     return "a frame with \"" + comparison.parameter + "\" at " +
                            std::to_string(mode == 0 ? comparison.first : comparison.second) + ", " +

@@ -122,8 +122,7 @@ BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
         const Clock::time_point placed = Clock::now();
         const int32_t transparent = fx::packSegmentationInput(picture.data(), 256, 144, input.data());
         const float motion = fx::blendIntoMask(mask.data(), mask.size(), steadied, true);
-        fx::measureSubject(input.data(), steadied.data(), 256, 144, transparent, motion,
-                           measureScratch);
+        fx::measureSubject(input.data(), steadied.data(), 256, 144, transparent, motion, measureScratch);
         fx::maskToBytes(steadied, 256, 144, bytes);
         const Clock::time_point done = Clock::now();
         if (i >= run.warmup) {

@@ -7,6 +7,7 @@
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
 #include "platform/HeadlessGlContext.h"
+#include "tools/host-tool/MediaFiles.h"
 
 #include <GL/glew.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@ struct Options {
     std::string plugin = QORFX_DEFAULT_PLUGIN;
     std::string bodyMosh = QORFX_BODY_MOSH_PLUGIN;
     std::string bodyKey = QORFX_BODY_KEY_PLUGIN;
+    std::string people; // a still picture of people to follow, when given
     bool help = false;
 };
 
@@ -62,6 +65,11 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) { return o.bodyMosh = v, !v.empty(); }},
         {"body-key", "PATH", "the body key module to time (default: the one built with this tool)",
          [](Options& o, const std::string& v) { return o.bodyKey = v, !v.empty(); }},
+        {"people", "FILE",
+         "a still picture of one or two whole people (basketball2.png, for instance): also time the body\n"
+         "                   mosh's render thread following them (\"Framing\" \"Full Body\") against "
+         "\"Close-Up\"",
+         [](Options& o, const std::string& v) { return o.people = v, !v.empty(); }},
         {"help", nullptr, "this text", [](Options& o, const std::string&) { return o.help = true; }},
     };
     return table;
@@ -116,6 +124,25 @@ double ratio(double a, double b) {
     return b > 0.0 ? a / b : 0.0;
 }
 
+// Frames the analyser needs on a still to detect its performers and cut their first crops.
+constexpr int kFindPerformersFrames = 20;
+
+// "" on success, else the reason.
+std::string readStill(const std::string& path, StillPicture& still) {
+    std::unique_ptr<render::FrameSource> source;
+    bool single = false;
+    render::Failure failure;
+    render::Frame frame;
+    if (!render::openMediaFile(path, render::Rational{}, source, single, failure) ||
+        !source->next(frame, failure)) {
+        return "cannot read '" + path + "': " + failure.message;
+    }
+    still.width = frame.picture.width;
+    still.height = frame.picture.height;
+    still.rgba = std::move(frame.picture.rgba);
+    return "";
+}
+
 int timeSubject(const Options& options) {
     host::PluginModule module;
     std::string error;
@@ -140,15 +167,39 @@ int timeSubject(const Options& options) {
 
     // The render thread with "Framing" "Full Body" against "Close-Up": on this input nobody is found,
     // so every capture also draws and reads the detector's letterboxed picture.
-    HostComparison framing{"Framing", 2.0f, 1.0f, {{"Person", 1.0f}, {"Mosh Area", 1.0f}, {"Keep Face", 1.0f}}};
+    HostComparison framing{
+        "Framing", 2.0f, 1.0f, {{"Person", 1.0f}, {"Mosh Area", 1.0f}, {"Keep Face", 1.0f}}};
     HostFigures g;
     error = timeThroughHost(module, {1920, 1080}, options.run, framing, g);
     if (!error.empty()) {
         std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
         return kFailed;
     }
-    std::printf("  Full Body %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (the detector's picture each capture)\n",
-                g.first.median, g.first.mean, g.second.median, g.second.mean, ratio(g.first.median, g.second.median));
+    std::printf("  Full Body %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (the detector's picture each "
+                "capture)\n",
+                g.first.median, g.first.mean, g.second.median, g.second.mean,
+                ratio(g.first.median, g.second.median));
+    if (!options.people.empty()) {
+        StillPicture people;
+        error = readStill(options.people, people);
+        if (error.empty()) {
+            // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
+            // them again, untimed.
+            HostComparison following = framing;
+            following.still = &people;
+            following.settle = kFindPerformersFrames;
+            error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+            return kFailed;
+        }
+        std::printf(
+            "  Full Body %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (following the people of %s: "
+            "their crops each capture)\n",
+            g.first.median, g.first.mean, g.second.median, g.second.mean,
+            ratio(g.first.median, g.second.median), options.people.c_str());
+    }
 
     std::printf("\nsubject worker, mean ms per analysed frame (one thread):\n");
     double closeUp = 0.0;
