@@ -67,9 +67,9 @@ void placeBodySegmentation(const float* logits, const BodyRegion& region, float 
             const float ay = fy - static_cast<float>(y0);
             const float* top = logits + static_cast<size_t>(y0) * kBodyCropSide;
             const float* bottom = logits + static_cast<size_t>(y1) * kBodyCropSide;
-            const float upper = top[x0] + ax * (top[x1] - top[x0]);
-            const float lower = bottom[x0] + ax * (bottom[x1] - bottom[x0]);
-            row[c] = std::max(row[c], sigmoid(upper + ay * (lower - upper)));
+            const float upper = sigmoid(top[x0]) + ax * (sigmoid(top[x1]) - sigmoid(top[x0]));
+            const float lower = sigmoid(bottom[x0]) + ax * (sigmoid(bottom[x1]) - sigmoid(bottom[x0]));
+            row[c] = std::max(row[c], upper + ay * (lower - upper));
         }
     }
 }

@@ -36,7 +36,8 @@ BodyRegion nextBodyRegion(const BodyPose& pose);
 
 // Raises `mask` (width x height, top row first, stretched over a picture `aspect` wide) to the
 // region's person probability wherever the region covers it. `logits` is the network's 256x256
-// segmentation, sampled bilinearly.
+// segmentation, sampled bilinearly as probabilities: they reach hundreds, and sampled as logits
+// an outline pixel would flip between 0 and 1 where the person covers part of it.
 void placeBodySegmentation(const float* logits, const BodyRegion& region, float aspect, int32_t width,
                            int32_t height, float* mask);
 

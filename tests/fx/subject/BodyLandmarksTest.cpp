@@ -64,7 +64,7 @@ TEST(BodyLandmarks, SegmentationIsPlacedWhereTheRegionLies) {
     struct Case {
         const char* name;
         BodyRegion region;
-        int personX, personY;     // a mask pixel that must become person
+        int personX, personY;         // a mask pixel that must become person
         int backgroundX, backgroundY; // one inside the region that must stay background
     };
     // The mask is 32x18 over a 16:9 picture: each pixel 1/18 frame units.
@@ -81,6 +81,25 @@ TEST(BodyLandmarks, SegmentationIsPlacedWhereTheRegionLies) {
         EXPECT_LT(mask[c.backgroundY * 32 + c.backgroundX], 0.01f) << c.name;
         EXPECT_EQ(mask[0], 0.0f) << c.name << ": outside the region the mask is untouched";
     }
+}
+
+// The network's logits reach hundreds inside a person: a pixel on the outline takes the share of it
+// the person covers, not a full vote of the larger logit, so the outline moves smoothly under noise.
+TEST(BodyLandmarks, AnOutlinePixelTakesTheShareThePersonCovers) {
+    std::vector<float> logits(256 * 256, -20.0f);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            logits[static_cast<size_t>(y) * 256 + x] = 200.0f;
+        }
+    }
+    // Mask pixel 15's centre (15.5 / 18 frame units) lies on the region's middle, between the
+    // network's columns 127 and 128.
+    const BodyRegion region{{15.5f / 18.0f, 0.5f}, 0.5f, 0.0f};
+    std::vector<float> mask(32 * 18, 0.0f);
+    fx::placeBodySegmentation(logits.data(), region, 16.0f / 9.0f, 32, 18, mask.data());
+    EXPECT_NEAR(mask[9 * 32 + 15], 0.5f, 0.02f);
+    EXPECT_GT(mask[9 * 32 + 14], 0.99f);
+    EXPECT_LT(mask[9 * 32 + 16], 0.01f);
 }
 
 TEST(BodyLandmarks, PlacingKeepsTheLargerOfTwoPerformers) {
