@@ -61,7 +61,7 @@ SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
     }
     const bool bodies = followsBodies(frame);
     const bool stage = bodies && segmentBodies(frame);
-    const float motion = steadyMask(frame);
+    const float motion = steadyMask(frame, stage);
     SubjectInfo info = measure(frame, motion);
     if (bodies) {
         describeBodies(frame, stage, info);
@@ -242,10 +242,13 @@ bool SubjectAnalysis::segmentBodies(const AnalysisFrame& frame) {
     return true;
 }
 
-float SubjectAnalysis::steadyMask(const AnalysisFrame& frame) {
+float SubjectAnalysis::steadyMask(const AnalysisFrame& frame, bool stage) {
+    // The pose networks' outlines move more under camera noise than the close-up network's (they
+    // see each person smaller): on a still shot they are held at half the pace.
+    constexpr float kStageStillShare = 0.5f;
     const bool sameSize = maskWidth == frame.width && maskHeight == frame.height;
     const size_t n = static_cast<size_t>(frame.width) * frame.height;
-    const float motion = blendIntoMask(output, n, mask, sameSize);
+    const float motion = blendIntoMask(output, n, mask, sameSize, stage ? kStageStillShare : 1.0f);
     // From here on the mask and its size describe this frame, even if a later step fails.
     maskWidth = frame.width;
     maskHeight = frame.height;

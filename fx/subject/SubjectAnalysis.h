@@ -62,7 +62,7 @@ class SubjectAnalysis {
     // they find more of the person; true when the performers describe the frame (always in
     // "Full Body").
     bool segmentBodies(const AnalysisFrame& frame);
-    float steadyMask(const AnalysisFrame& frame);
+    float steadyMask(const AnalysisFrame& frame, bool stage);
     SubjectInfo measure(const AnalysisFrame& frame, float motion);
     void findFace(const AnalysisFrame& frame, SubjectInfo& info);
     // The performers for drawing; with `stage`, the person box, head and face from their landmarks.

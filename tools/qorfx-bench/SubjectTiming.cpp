@@ -65,7 +65,7 @@ std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run) {
             const Clock::time_point start = Clock::now();
             analysis.segment(frame);
             const Clock::time_point segmented = Clock::now();
-            const float motion = analysis.steadyMask(frame);
+            const float motion = analysis.steadyMask(frame, false);
             fx::SubjectInfo info = analysis.measure(frame, motion);
             const Clock::time_point measured = Clock::now();
             analysis.findFace(frame, info);

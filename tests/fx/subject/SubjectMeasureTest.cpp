@@ -44,25 +44,33 @@ TEST(SegmentationFrame, InputIsTopRowFirstAndCountsTransparentPixels) {
     }
 }
 
-TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsOnly) {
+TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsAndStillShots) {
     struct Row {
         const char* name;
         bool sameSize;
+        float stillShare;
         float previous, value, blended, motion;
     };
     const Row rows[] = {
-        {"first frame", false, 0.0f, 0.9f, 0.9f, 0.0f},
-        {"size changed", false, 1.0f, 0.2f, 0.2f, 0.0f},
-        {"confident person", true, 0.0f, 1.0f, 1.0f, 1.0f},
-        {"confident background", true, 1.0f, 0.0f, 0.0f, 1.0f},
-        {"undecided", true, 0.0f, 0.5f, 0.175f, 0.5f},
-        {"unchanged", true, 0.7f, 0.7f, 0.7f, 0.0f},
+        {"first frame", false, 1.0f, 0.0f, 0.9f, 0.9f, 0.0f},
+        {"size changed", false, 1.0f, 1.0f, 0.2f, 0.2f, 0.0f},
+        {"confident person", true, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f},
+        {"confident background", true, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f},
+        {"undecided", true, 1.0f, 0.0f, 0.5f, 0.175f, 0.5f},
+        {"unchanged", true, 1.0f, 0.7f, 0.7f, 0.7f, 0.0f},
+        // a change of 1/64 of the person: held at the still share
+        {"still shot", true, 0.5f, 1.0f, 0.984375f, 1.0f - 0.5f * 0.9796875f * 0.015625f, 0.015625f},
+        {"still shot, no share asked", true, 1.0f, 1.0f, 0.984375f, 1.0f - 0.9796875f * 0.015625f, 0.015625f},
+        // 1/8 of the person: motion, followed as without the share
+        {"moving", true, 0.5f, 1.0f, 0.875f, 1.0f - 0.8375f * 0.125f, 0.125f},
+        {"cut", true, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<float> latest(4, row.value);
         std::vector<float> mask(row.sameSize ? 4 : 9, row.previous);
-        EXPECT_FLOAT_EQ(fx::blendIntoMask(latest.data(), latest.size(), mask, row.sameSize), row.motion);
+        EXPECT_FLOAT_EQ(fx::blendIntoMask(latest.data(), latest.size(), mask, row.sameSize, row.stillShare),
+                        row.motion);
         ASSERT_EQ(mask.size(), latest.size());
         EXPECT_FLOAT_EQ(mask[3], row.blended);
     }
