@@ -14,10 +14,13 @@ namespace fx {
 namespace {
 
 // The detector looks at every frame while "Full Body" follows nobody, at every 4th while "Auto"
-// follows nobody (close-ups, mostly), and at every 12th while one performer is followed, to pick
-// up a second.
+// follows nobody (close-ups, mostly) or while a followed performer is doubted, and at every 12th
+// while one performer is followed, to pick up a second.
 constexpr int32_t kDetectAutoEvery = 4;
 constexpr int32_t kDetectTrackingEvery = 12;
+// A performer the landmark network doubts this much (its region drifting off a body the frame
+// cuts, mostly) takes the region of the detection that finds it again.
+constexpr float kDoubtedPresence = 0.8f;
 // Two regions overlapping more than this follow one person.
 constexpr float kSamePerformer = 0.4f;
 // A detected performer whose first crop has not come within this many frames is let go: frames
@@ -81,12 +84,16 @@ int32_t SubjectAnalysis::nextBodyRegions(BodyRegion (&regions)[kMaxPerformers]) 
 }
 
 bool SubjectAnalysis::wantsDetection() const {
-    if (framing == kFramingCloseUp || performerCount == kMaxPerformers) {
+    bool doubted = false;
+    for (int32_t i = 0; i < performerCount; ++i) {
+        doubted = doubted || (performers[i].posed && performers[i].pose.presence < kDoubtedPresence);
+    }
+    if (framing == kFramingCloseUp || (performerCount == kMaxPerformers && !doubted)) {
         return false;
     }
-    const int32_t every = performerCount > 0            ? kDetectTrackingEvery
-                          : framing == kFramingFullBody ? 1
-                                                        : kDetectAutoEvery;
+    const int32_t every = doubted || (performerCount == 0 && framing != kFramingFullBody) ? kDetectAutoEvery
+                          : performerCount > 0 ? kDetectTrackingEvery
+                                               : 1;
     return framesSinceDetection + 1 >= every;
 }
 
@@ -158,16 +165,19 @@ void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
                      [](const PoseDetection& a, const PoseDetection& b) {
                          return distance(a.hips, a.bodyTop) > distance(b.hips, b.bodyTop);
                      });
+    bool anchored[kMaxPerformers] = {};
     for (const PoseDetection& d : detections) {
-        if (performerCount == kMaxPerformers) {
-            break;
-        }
         const BodyRegion region = regionFromAlignmentPoints(d.hips, d.bodyTop);
         bool known = region.side > take;
         for (int32_t i = 0; i < performerCount && !known; ++i) {
-            known = regionOverlap(performers[i].next, region) > kSamePerformer;
+            Performer& p = performers[i];
+            known = regionOverlap(p.next, region) > kSamePerformer;
+            if (known && p.posed && p.pose.presence < kDoubtedPresence && !anchored[i]) {
+                p.next = region;
+                anchored[i] = true;
+            }
         }
-        if (known) {
+        if (known || performerCount == kMaxPerformers) {
             continue;
         }
         Performer p;

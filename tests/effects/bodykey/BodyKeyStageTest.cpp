@@ -1,7 +1,8 @@
 // The body key with default settings on a stage shot: two men playing catch indoors, one whole, one
 // from the knees up, grey and dim (basketball2.png), in 4:3 and in a 16:9 crop. Each man's
 // reference mask is what the full body landmark network sees in a region chosen by eye around him,
-// run by qorfx-net; the key's "Matte" must cover most of each and lie mostly on them.
+// run by qorfx-net; the key's "Matte" must cover most of each and lie mostly on them, and keep
+// covering them frame after frame.
 #include "effects/bodykey/BodyKeyParams.h"
 #include "tests/fx/subject/PictureFiles.h"
 #include "tests/fx/subject/SubjectRig.h"
@@ -22,6 +23,19 @@ struct Man {
     float centreX, centreY, side; // his region, pixels of the case's picture, y down
     double covered;               // the least share of his reference mask the matte covers
 };
+
+// The share of `reference` (person where >= 0.5) that the matte covers.
+double coverage(const Picture& matte, const std::vector<float>& reference) {
+    int64_t covered = 0;
+    int64_t all = 0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        if (reference[i] >= 0.5f) {
+            ++all;
+            covered += matte.rgba[i * 4] >= 128 ? 1 : 0;
+        }
+    }
+    return all > 0 ? static_cast<double>(covered) / static_cast<double>(all) : 0.0;
+}
 
 struct Case {
     const char* name;
@@ -85,21 +99,29 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
         }
     }
     for (size_t k = 0; k < references.size(); ++k) {
-        int64_t covered = 0;
-        int64_t all = 0;
-        for (size_t i = 0; i < references[k].size(); ++i) {
-            if (references[k][i] >= 0.5f) {
-                ++all;
-                covered += matte.rgba[i * 4] >= 128 ? 1 : 0;
-            }
-        }
-        ASSERT_GT(all, 0);
-        std::printf("%s: man %zu covered %.3f\n", c.name, k, static_cast<double>(covered) / static_cast<double>(all));
-        EXPECT_GE(static_cast<double>(covered) / static_cast<double>(all), c.men[k].covered) << "man " << k << " covered";
+        const double covered = coverage(matte, references[k]);
+        std::printf("%s: man %zu covered %.3f\n", c.name, k, covered);
+        EXPECT_GE(covered, c.men[k].covered) << "man " << k << " covered";
     }
     ASSERT_GT(matteAll, 0);
-    std::printf("%s: matte on the men %.3f\n", c.name, static_cast<double>(matteOnPerson) / static_cast<double>(matteAll));
+    std::printf("%s: matte on the men %.3f\n", c.name,
+                static_cast<double>(matteOnPerson) / static_cast<double>(matteAll));
     EXPECT_GE(static_cast<double>(matteOnPerson) / static_cast<double>(matteAll), 0.85) << "matte on the men";
+
+    // Followed, each man stays in the matte frame after frame: a region that drifts off him is
+    // found again before he is let go.
+    double least[2] = {1.0, 1.0};
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+        const Picture later = rig.output();
+        for (size_t k = 0; k < references.size(); ++k) {
+            least[k] = std::min(least[k], coverage(later, references[k]));
+        }
+    }
+    for (size_t k = 0; k < references.size(); ++k) {
+        std::printf("%s: man %zu covered at least %.3f over 30 more frames\n", c.name, k, least[k]);
+        EXPECT_GE(least[k], c.men[k].covered - 0.1) << "man " << k << " over 30 more frames";
+    }
 }
 
 // Regions by eye, centred on the hips as the network expects: the man on the left stands whole, the
@@ -110,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     Basketball, BodyKeyStageTest,
     ::testing::Values(Case{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f, 400.0f, 800.0f, 0.75}}},
                       Case{"16x9", 40, 360, {{95.0f, 240.0f, 480.0f, 0.75}, {545.0f, 360.0f, 800.0f, 0.55}}}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string("Crop") + info.param.name; });
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string("Crop") + info.param.name; });
 
 } // namespace
 
