@@ -92,8 +92,8 @@ void Subject::update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t 
         workerIdle = !framePending && !workerBusy;
         aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     }
-    // The full-body path takes the face from the landmarks.
-    const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson && !presentedInfo.fullBody;
+    // On the full-body path too: the face finder looks where the landmarks see no face.
+    const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson;
     const bool due =
         lastCaptureTime < 0.0 || time - lastCaptureTime >= kCaptureInterval || time < lastCaptureTime;
     if (personMode != kPersonInputAlpha && offline) {

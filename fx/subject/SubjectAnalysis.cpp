@@ -69,7 +69,9 @@ SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
     if (bodies) {
         describeBodies(frame, stage, info);
     }
-    if (!stage && info.hasPerson && frame.hasFaceCrop) {
+    // A performer's face comes from the landmarks; a face they do not see (eyes closed, a laugh)
+    // may still be the face finder's.
+    if (info.hasPerson && frame.hasFaceCrop && !(stage && info.hasFace)) {
         findFace(frame, info);
     }
     makeMaskBytes(frame);
