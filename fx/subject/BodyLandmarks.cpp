@@ -48,6 +48,7 @@ void placeBodySegmentation(const float* logits, const BodyRegion& region, float 
                            int32_t height, float* mask) {
     constexpr float kSide = static_cast<float>(kBodyCropSide);
     constexpr int32_t kLast = kBodyCropSide - 1;
+    constexpr float kSure = 14.0f;
     for (int32_t r = 0; r < height; ++r) {
         const float y = (static_cast<float>(r) + 0.5f) / static_cast<float>(height);
         float* row = mask + static_cast<size_t>(r) * width;
@@ -67,8 +68,19 @@ void placeBodySegmentation(const float* logits, const BodyRegion& region, float 
             const float ay = fy - static_cast<float>(y0);
             const float* top = logits + static_cast<size_t>(y0) * kBodyCropSide;
             const float* bottom = logits + static_cast<size_t>(y1) * kBodyCropSide;
-            const float upper = sigmoid(top[x0]) + ax * (sigmoid(top[x1]) - sigmoid(top[x0]));
-            const float lower = sigmoid(bottom[x0]) + ax * (sigmoid(bottom[x1]) - sigmoid(bottom[x0]));
+            const float taps[4] = {top[x0], top[x1], bottom[x0], bottom[x1]};
+            const auto [least, most] = std::minmax({taps[0], taps[1], taps[2], taps[3]});
+            // Away from the outline the logits are far from 0: the probability is 0 or 1 to a
+            // millionth, without four exponentials.
+            if (most < -kSure) {
+                continue;
+            }
+            if (least > kSure) {
+                row[c] = 1.0f;
+                continue;
+            }
+            const float upper = sigmoid(taps[0]) + ax * (sigmoid(taps[1]) - sigmoid(taps[0]));
+            const float lower = sigmoid(taps[2]) + ax * (sigmoid(taps[3]) - sigmoid(taps[2]));
             row[c] = std::max(row[c], upper + ay * (lower - upper));
         }
     }
