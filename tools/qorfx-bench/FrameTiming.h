@@ -3,8 +3,8 @@
 #pragma once
 
 #include "host/PluginModule.h"
+#include "tools/host-tool/Picture.h"
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,20 +27,13 @@ struct FrameTime {
     double mean = 0.0;
 };
 
-// An RGBA8 picture, top row first.
-struct StillPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
 // Two values of one parameter to time against each other, after some settings made once.
 struct HostComparison {
     std::string parameter = "Mix";
     float first = 1.0f;  // the effect
     float second = 0.0f; // the bypass
     std::vector<std::pair<std::string, float>> settings;
-    const StillPicture* still = nullptr; // the input instead of the moving pattern
+    const render::Picture* still = nullptr; // the input instead of the moving pattern
     int settle = 0; // untimed frames after each switch, for state that builds up (performers found)
 };
 

@@ -50,7 +50,7 @@ class HostRun {
         }
         const auto w = static_cast<uint32_t>(size.width);
         const auto h = static_cast<uint32_t>(size.height);
-        const StillPicture* still = comparison.still;
+        const render::Picture* still = comparison.still;
         if (!output.create(w, h) ||
             !(still ? input.createStill(still->width, still->height, still->rgba.data())
                     : input.create(size))) {

@@ -128,7 +128,7 @@ double ratio(double a, double b) {
 constexpr int kFindPerformersFrames = 20;
 
 // "" on success, else the reason.
-std::string readStill(const std::string& path, StillPicture& still) {
+std::string readStill(const std::string& path, render::Picture& still) {
     std::unique_ptr<render::FrameSource> source;
     bool single = false;
     render::Failure failure;
@@ -137,9 +137,7 @@ std::string readStill(const std::string& path, StillPicture& still) {
         !source->next(frame, failure)) {
         return "cannot read '" + path + "': " + failure.message;
     }
-    still.width = frame.picture.width;
-    still.height = frame.picture.height;
-    still.rgba = std::move(frame.picture.rgba);
+    still = std::move(frame.picture);
     return "";
 }
 
@@ -180,7 +178,7 @@ int timeSubject(const Options& options) {
                 g.first.median, g.first.mean, g.second.median, g.second.mean,
                 ratio(g.first.median, g.second.median));
     if (!options.people.empty()) {
-        StillPicture people;
+        render::Picture people;
         error = readStill(options.people, people);
         if (error.empty()) {
             // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
