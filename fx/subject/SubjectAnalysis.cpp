@@ -18,8 +18,7 @@ namespace {
 // while one performer is followed, to pick up a second.
 constexpr int32_t kDetectAutoEvery = 4;
 constexpr int32_t kDetectTrackingEvery = 12;
-// A performer the landmark network doubts this much (its region drifting off a body the frame
-// cuts, mostly) takes the region of the detection that finds it again.
+// Presence under which a posed performer is doubted (see Performer::doubted).
 constexpr float kDoubtedPresence = 0.8f;
 // Two regions overlapping more than this follow one person.
 constexpr float kSamePerformer = 0.4f;
@@ -85,17 +84,20 @@ int32_t SubjectAnalysis::nextBodyRegions(BodyRegion (&regions)[kMaxPerformers]) 
     return performerCount;
 }
 
+bool SubjectAnalysis::Performer::doubted() const {
+    return posed && pose.presence < kDoubtedPresence;
+}
+
 bool SubjectAnalysis::wantsDetection() const {
-    bool doubted = false;
-    for (int32_t i = 0; i < performerCount; ++i) {
-        doubted = doubted || (performers[i].posed && performers[i].pose.presence < kDoubtedPresence);
-    }
+    const bool doubted =
+        std::any_of(performers, performers + performerCount, [](const Performer& p) { return p.doubted(); });
     if (framing == kFramingCloseUp || (performerCount == kMaxPerformers && !doubted)) {
         return false;
     }
-    const int32_t every = doubted || (performerCount == 0 && framing != kFramingFullBody) ? kDetectAutoEvery
-                          : performerCount > 0 ? kDetectTrackingEvery
-                                               : 1;
+    const int32_t every = doubted                       ? kDetectAutoEvery
+                          : performerCount > 0          ? kDetectTrackingEvery
+                          : framing == kFramingFullBody ? 1
+                                                        : kDetectAutoEvery;
     return framesSinceDetection + 1 >= every;
 }
 
@@ -174,7 +176,7 @@ void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
         for (int32_t i = 0; i < performerCount && !known; ++i) {
             Performer& p = performers[i];
             known = regionOverlap(p.next, region) > kSamePerformer;
-            if (known && p.posed && p.pose.presence < kDoubtedPresence && !anchored[i]) {
+            if (known && p.doubted() && !anchored[i]) {
                 p.next = region;
                 anchored[i] = true;
             }

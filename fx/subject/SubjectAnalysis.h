@@ -72,11 +72,15 @@ class SubjectAnalysis {
   private:
     // A performer followed from frame to frame.
     struct Performer {
-        BodyRegion next;   // where the next crop goes
+        BodyRegion next;    // where the next crop goes
         BodyRegion cropped; // where this frame's crop came from, with `pose` (posed only)
         BodyPose pose;
         bool posed = false; // false: just detected, its first crop is still to come
         int32_t waited = 0; // frames analysed without that first crop
+
+        // The landmark network doubts it (its region drifting off a body the frame cuts, mostly):
+        // the detector looks for it again and the detection that finds it gives its region back.
+        bool doubted() const;
     };
 
     void detectBodies(const AnalysisFrame& frame);
@@ -97,8 +101,8 @@ class SubjectAnalysis {
     std::vector<float> bodyLogits[kMaxPerformers]; // this frame's segmentation per posed performer
     int32_t framesSinceDetection = 1 << 20;
     int32_t framing = kFramingAuto; // of the latest frame
-    const float* input = nullptr;  // the analysis picture as RGB 0..1, top row first
-    const float* output = nullptr; // this frame's person probabilities, before steadying
+    const float* input = nullptr;   // the analysis picture as RGB 0..1, top row first
+    const float* output = nullptr;  // this frame's person probabilities, before steadying
     std::vector<float> pictureFloats;
     std::vector<float> bodyMask;
     int32_t transparentPixels = 0;
