@@ -1,4 +1,4 @@
-// The wide kernels built for AVX2 (without FMA); called only when the CPU runs AVX2.
+// The wide kernels built for AVX2 (without FMA) and F16C; called only when the CPU runs both.
 //
 // Everything shared is included first and so compiled for the baseline; only the wide templates
 // after the target pragma are built for AVX2. An out-of-line copy of a shared inline helper (which
@@ -19,10 +19,10 @@
 
 // Clang (the fuzz build) has no GCC target pragma; its attribute pragma does the same.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,f16c"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,f16c")
 #endif
 
 #include "fx/net/ops/wide/Avx2Vec.h"
@@ -50,6 +50,14 @@ void depthwiseConv_avx2(const WindowArgs& a) {
 
 void resizeBilinear_avx2(const ResizeArgs& a) {
     wide::resizeBilinear<wide::Avx2Vec>(a);
+}
+
+void widenHalves_avx2(const uint16_t* in, float* out, int64_t count) {
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(out + i, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
+    }
+    widenHalves_scalar(in + i, out + i, count - i);
 }
 
 } // namespace fx::kernels
