@@ -32,6 +32,21 @@ BodyRegion regionFromAlignmentPoints(FramePoint hips, FramePoint bodyTop) {
     return r;
 }
 
+BodyRegion reachedToPictureBottom(const BodyRegion& region) {
+    const float c = std::cos(region.angle);
+    const FramePoint hips = region.centre;
+    if (!(c > 0.5f) || !(hips.y < 1.0f) || !(hips.y + 0.5f * region.side * c > 1.0f)) {
+        return region;
+    }
+    // Down the region's axis, (-sin, cos) in the frame, until the hips are on the edge: less than half
+    // the side, since the region's bottom lay past the edge.
+    const float reach = (1.0f - hips.y) / c;
+    BodyRegion r = region;
+    r.centre = {hips.x - reach * std::sin(region.angle), hips.y + reach * c};
+    r.side = region.side + 2.0f * reach;
+    return r;
+}
+
 FramePoint regionToFrame(const BodyRegion& region, float u, float v) {
     const float dx = (u - 0.5f) * region.side;
     const float dy = (v - 0.5f) * region.side;

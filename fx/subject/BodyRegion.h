@@ -21,6 +21,14 @@ struct BodyRegion {
 // on a side.
 BodyRegion regionFromAlignmentPoints(FramePoint hips, FramePoint bodyTop);
 
+// A detection's region for a body the picture's bottom edge may cut. Seeing only the upper body, the
+// person detector puts the hips at the lowest part it sees (a chest, a waist), which makes the region
+// a smaller person's, and the landmark network then keeps that reading. A region that runs past the
+// bottom of the picture with its hips inside is stretched down its axis until the hips reach the
+// edge, its top held (so it grows to less than twice its side). Regions turned more than 60 degrees
+// from upright, or inside the picture, come back as they are.
+BodyRegion reachedToPictureBottom(const BodyRegion& region);
+
 // A point of the region, from region coordinates u, v in 0..1 (v down, as the network sees it).
 FramePoint regionToFrame(const BodyRegion& region, float u, float v);
 

@@ -13,11 +13,14 @@ enum Framing : int32_t {
     kFramingFullBody = 2,
 };
 
-// "Auto" takes a performer for the full-body path while the region around the whole body is at
-// most this many picture heights on a side (a whole body in the picture: about 1.1; a man cut at
-// the knees: 1.5; a woman at a table from the chest up: 2.0; a face close-up: 5 and more), and
-// lets one go once it grows past the second.
+// "Auto" takes a performer for the full-body path while the person detector's region around the
+// whole body is at most this many picture heights on a side (a whole body in the picture: about
+// 1.1; a man cut at the knees: 1.5; a woman at a table from the chest up: 2.0; a face close-up: 5
+// and more), and lets one go once the followed region grows past the second, or past the third
+// while the hips are in the picture: a man cut at the waist, his region reaching down to his hips,
+// is followed at about 2.1, where the woman's region, her hips below the picture, grows to about 3.
 constexpr float kStageRegionTake = 1.75f;
 constexpr float kStageRegionLeave = 2.0f;
+constexpr float kStageRegionLeaveHipsShown = 3.0f;
 
 } // namespace fx

@@ -44,6 +44,13 @@ void toUv(FramePoint p, float aspect, float (&uv)[2]) {
     uv[1] = 1.0f - p.y;
 }
 
+// "Auto" lets a followed performer go to the close-up networks once the region is a close-up's:
+// larger still when the hips are in the picture (a man cut at the waist) than when they are below it
+// (a woman at a table, seen from the chest up).
+bool framedCloserThanStage(const BodyRegion& region) {
+    return region.side > (region.centre.y < 1.0f ? kStageRegionLeaveHipsShown : kStageRegionLeave);
+}
+
 float distance(FramePoint a, FramePoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -108,8 +115,6 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
         framesSinceDetection = 1 << 20;
         return;
     }
-    const float leave =
-        frame.framing == kFramingAuto ? kStageRegionLeave : std::numeric_limits<float>::infinity();
     Performer followed[kMaxPerformers];
     int32_t count = 0;
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
@@ -122,7 +127,8 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
         p.next = steadiedRegion(p.cropped, nextBodyRegion(p.pose));
         p.posed = true;
         const bool same = count > 0 && regionOverlap(followed[0].next, p.next) > kSamePerformer;
-        if (p.pose.presence < kBodyPresenceThreshold || p.next.side > leave || same) {
+        const bool closeUp = frame.framing == kFramingAuto && framedCloserThanStage(p.next);
+        if (p.pose.presence < kBodyPresenceThreshold || closeUp || same) {
             continue;
         }
         std::copy_n(net.outputData(), bodyLogits[count].size(), bodyLogits[count].begin());
@@ -171,8 +177,10 @@ void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
                      });
     bool anchored[kMaxPerformers] = {};
     for (const PoseDetection& d : detections) {
-        const BodyRegion region = regionFromAlignmentPoints(d.hips, d.bodyTop);
-        bool known = region.side > take;
+        // "Auto" judges the framing by what the detector saw, before the region reaches down.
+        const BodyRegion seen = regionFromAlignmentPoints(d.hips, d.bodyTop);
+        const BodyRegion region = reachedToPictureBottom(seen);
+        bool known = seen.side > take;
         for (int32_t i = 0; i < performerCount && !known; ++i) {
             Performer& p = performers[i];
             known = regionOverlap(p.next, region) > kSamePerformer;

@@ -126,12 +126,12 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
 
 // Regions by eye, centred on the hips as the network expects: the man on the left stands whole, the
 // one on the right is cut at the knees, his hips near the bottom edge. In the 16:9 crop he is cut at
-// the top, the right and the waist too: the pose networks take him for a smaller man whose hips lie
-// at his chest, and the region they follow leaves his lower shirt out of the segmentation.
+// the top, the right and the waist too, his hips on the bottom edge: the person detector puts them at
+// his chest, so his region must reach down to the edge before the landmark network reads him whole.
 INSTANTIATE_TEST_SUITE_P(
     Basketball, BodyKeyStageTest,
     ::testing::Values(Case{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f, 400.0f, 800.0f, 0.75}}},
-                      Case{"16x9", 40, 360, {{95.0f, 240.0f, 480.0f, 0.75}, {545.0f, 360.0f, 800.0f, 0.55}}}),
+                      Case{"16x9", 40, 360, {{95.0f, 240.0f, 480.0f, 0.75}, {545.0f, 360.0f, 800.0f, 0.75}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string("Crop") + info.param.name; });
 
 } // namespace

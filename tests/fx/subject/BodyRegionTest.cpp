@@ -1,5 +1,5 @@
-// The full-body path's geometry: regions from the two alignment points, the mapping between a
-// region and the frame, and how much two regions overlap.
+// The full-body path's geometry: regions from the two alignment points, reaching down to a body
+// the picture cuts, the mapping between a region and the frame, and how much two regions overlap.
 #include "fx/subject/BodyRegion.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,39 @@ TEST(BodyRegion, AlignmentPointsGiveCentreSizeAndTurn) {
         const float along = std::hypot(c.top.x - c.hips.x, c.top.y - c.hips.y);
         EXPECT_NEAR((topCentre.x - c.hips.x) / (r.side / 2), (c.top.x - c.hips.x) / along, 1e-5f) << c.name;
         EXPECT_NEAR((topCentre.y - c.hips.y) / (r.side / 2), (c.top.y - c.hips.y) / along, 1e-5f) << c.name;
+    }
+}
+
+TEST(BodyRegion, RegionCutByThePictureBottomReachesDownToTheHips) {
+    struct Case {
+        const char* name;
+        BodyRegion detected;
+        BodyRegion expected;
+    };
+    const Case cases[] = {
+        // hips at 0.6, bottom at 1.25: down to the edge, the top (-0.05) held
+        {"cut at the waist", {{1.5f, 0.6f}, 1.3f, 0.0f}, {{1.5f, 1.0f}, 2.1f, 0.0f}},
+        // leaning: the centre moves down the region's axis, not straight down
+        {"leaning",
+         {{1.5f, 0.6f}, 1.3f, 0.3f},
+         {{1.5f - 0.4f * std::tan(0.3f), 1.0f}, 1.3f + 0.8f / std::cos(0.3f), 0.3f}},
+        // a head near the top, the detector's hips high: the region grows to nearly twice its side
+        {"hips high", {{0.5f, 0.2f}, 1.7f, 0.0f}, {{0.5f, 1.0f}, 3.3f, 0.0f}},
+        {"inside the picture", {{0.5f, 0.5f}, 0.9f, 0.0f}, {{0.5f, 0.5f}, 0.9f, 0.0f}},
+        {"hips below the picture", {{0.9f, 1.2f}, 2.0f, 0.0f}, {{0.9f, 1.2f}, 2.0f, 0.0f}},
+        {"lying", {{0.8f, 0.7f}, 1.0f, -kPi / 2}, {{0.8f, 0.7f}, 1.0f, -kPi / 2}},
+        {"upside down", {{0.5f, 0.7f}, 1.0f, kPi}, {{0.5f, 0.7f}, 1.0f, kPi}},
+    };
+    for (const Case& c : cases) {
+        const BodyRegion r = fx::reachedToPictureBottom(c.detected);
+        EXPECT_NEAR(r.centre.x, c.expected.centre.x, 1e-5f) << c.name;
+        EXPECT_NEAR(r.centre.y, c.expected.centre.y, 1e-5f) << c.name;
+        EXPECT_NEAR(r.side, c.expected.side, 1e-5f) << c.name;
+        EXPECT_FLOAT_EQ(r.angle, c.expected.angle) << c.name;
+        const FramePoint top = fx::regionToFrame(r, 0.5f, 0.0f);
+        const FramePoint detectedTop = fx::regionToFrame(c.detected, 0.5f, 0.0f);
+        EXPECT_NEAR(top.x, detectedTop.x, 1e-5f) << c.name << ": the top holds";
+        EXPECT_NEAR(top.y, detectedTop.y, 1e-5f) << c.name << ": the top holds";
     }
 }
 
