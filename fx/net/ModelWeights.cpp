@@ -3,6 +3,7 @@
 #include "fx/net/Half.h"
 #include "platform/ResidentPages.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -19,20 +20,51 @@ AlignedFloats widen(const uint16_t* values, int32_t count) {
     return out;
 }
 
-// (output channel, row, column, input channel) to (row, column, input channel, output channel).
-AlignedHalves reorderConvWeights(const uint16_t* stored, int32_t cout, int32_t kh, int32_t kw, int32_t cin) {
-    AlignedHalves out(static_cast<size_t>(int64_t{kh} * kw * cin * cout));
-    size_t from = 0;
-    for (int32_t o = 0; o < cout; ++o) {
-        for (int32_t r = 0; r < kh; ++r) {
-            for (int32_t s = 0; s < kw; ++s) {
-                for (int32_t i = 0; i < cin; ++i) {
-                    out[((static_cast<size_t>(r) * kw + s) * cin + i) * cout + o] = stored[from++];
-                }
-            }
+// The layer's weights in the order the kernels read them: plain convolution weights stored as
+// (output channel, row, column, input channel) are read as (row, column, input channel, output
+// channel), the others as stored.
+struct KernelOrder {
+    const uint16_t* stored;
+    int64_t cout = 1;
+    int64_t kh = 1;
+    int64_t kw = 1;
+    int64_t cin = 1;
+    bool reordered = false;
+
+    uint16_t operator[](int64_t j) const {
+        if (!reordered) {
+            return stored[j];
+        }
+        const int64_t o = j % cout;
+        const int64_t i = j / cout % cin;
+        const int64_t s = j / (cout * cin) % kw;
+        const int64_t r = j / (cout * cin * kw);
+        return stored[((o * kh + r) * kw + s) * cin + i];
+    }
+};
+
+// All the weights, or only those not +0 when they are few enough (bits 0: a -0 is kept, so the
+// run sees exactly the stored values). Built straight from the stored halves, so no dense copy
+// of a sparse layer is ever made.
+void keepWeights(LayerWeights& layer, const KernelOrder& order, int64_t count) {
+    const auto zeros = std::count(order.stored, order.stored + count, uint16_t{0});
+    layer.count = count;
+    if (count == 0 || static_cast<double>(zeros) < kSparseWeightsZeroShare * static_cast<double>(count)) {
+        layer.weights.resize(static_cast<size_t>(count));
+        for (int64_t j = 0; j < count; ++j) {
+            layer.weights[static_cast<size_t>(j)] = order[j];
+        }
+        return;
+    }
+    layer.nonzero.assign(static_cast<size_t>((count + 63) / 64), 0);
+    layer.weights.reserve(static_cast<size_t>(count - zeros));
+    for (int64_t j = 0; j < count; ++j) {
+        const uint16_t w = order[j];
+        if (w != 0) {
+            layer.nonzero[static_cast<size_t>(j / 64)] |= uint64_t{1} << (j % 64);
+            layer.weights.push_back(w);
         }
     }
-    return out;
 }
 
 LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
@@ -47,8 +79,7 @@ LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
     const int32_t kw = f[field::kKernelW];
     const auto count = static_cast<int32_t>(int64_t{kh} * cout * kw * cin);
     const uint16_t* stored = model.weights + f[field::kWeightOffset];
-    layer.weights = f[field::kOp] == op::kConv ? reorderConvWeights(stored, cout, kh, kw, cin)
-                                               : AlignedHalves(stored, stored + count);
+    keepWeights(layer, KernelOrder{stored, cout, kh, kw, cin, f[field::kOp] == op::kConv}, count);
     layer.bias = f[field::kBiasOffset] < 0 ? AlignedFloats(static_cast<size_t>(cout), 0.0f)
                                            : widen(model.weights + f[field::kBiasOffset], cout);
     // Layer by layer, so the model's own pages and the copy are never both resident in full.

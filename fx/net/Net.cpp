@@ -7,8 +7,6 @@
 #include "fx/net/ops/KernelSet.h"
 #include "platform/FloatEnvironment.h"
 
-#include <algorithm>
-
 namespace fx {
 
 Net::Net() : Net(std::make_shared<NetScratch>()) {}
@@ -41,23 +39,18 @@ bool Net::load(const NetModel& model) {
     layers.reserve(static_cast<size_t>(model.layerCount));
     for (int32_t i = 0; i < model.layerCount; ++i) {
         const LayerWeights& w = weights->layers[static_cast<size_t>(i)];
-        layers.push_back(
-            {model.layers[i], w.weights.data(), static_cast<int64_t>(w.weights.size()), w.bias.data(), {}});
+        NetLayer layer{model.layers[i], w.weights.data(), w.count, w.bias.data(), {}};
+        layer.nonzero = w.nonzero.empty() ? nullptr : w.nonzero.data();
+        layer.storedCount = static_cast<int64_t>(w.weights.size());
+        layers.push_back(layer);
     }
     const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
     absorbZeroPads(layers, shapes, kept);
     planFolds(layers, shapes, kept);
     plan = planTensors(layers, shapes, kept);
-    int64_t widest = 0;
-    for (const NetLayer& layer : layers) {
-        widest = std::max(widest, layer.weightCount);
-    }
-    // On a cache line, as the plan's offsets are.
-    widenedOffset = (plan.scratchCount + 15) / 16 * 16;
-    scratchCount = widenedOffset + widest;
     try {
         pinned = AlignedFloats(static_cast<size_t>(plan.pinnedCount), 0.0f);
-        scratch->reserve(scratchCount);
+        scratch->reserve(plan.scratchCount);
     } catch (...) {
         layers.clear();
         throw;
@@ -75,20 +68,21 @@ void Net::run() {
     // The same results whatever rounding or subnormal handling the calling thread has set.
     const platform::StandardFloatEnvironment floats;
     // The scratch may have moved since load, when another Net sharing it grew it.
-    float* const base = scratch->lend(scratchCount);
+    float* const base = scratch->lend(plan.scratchCount);
     for (size_t t = 0; t < data.size(); ++t) {
         if (!plan.tensors[t].pinned) {
             data[t] = base + plan.tensors[t].offset;
         }
     }
-    runLayers(base + widenedOffset);
+    runLayers(base);
     scratch->takeBack();
 }
 
-void Net::runLayers(float* widened) {
+void Net::runLayers(float* base) {
     const bool folds = kernelsInUse->foldsLayers;
     for (size_t i = 0; i < layers.size(); ++i) {
-        runLayer(layers[i], folds, widened);
+        const int64_t weightOffset = plan.weightOffsets[i];
+        runLayer(layers[i], folds, weightOffset < 0 ? nullptr : base + weightOffset);
         if (folds) {
             i += static_cast<size_t>(layers[i].fold.layers);
         }
@@ -110,7 +104,12 @@ void Net::runLayer(const NetLayer& layer, bool folds, float* widened) {
     const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
     const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 
-    if (layer.weightCount > 0) {
+    if (layer.nonzero != nullptr) {
+        // Widened into the tail of the weights' floats, then spread forward over the whole of them.
+        float* const values = widened + (layer.weightCount - layer.storedCount);
+        k.widenHalves(layer.weights, values, layer.storedCount);
+        k.expandNonzeros(layer.nonzero, values, layer.storedCount, widened, layer.weightCount);
+    } else if (layer.weightCount > 0) {
         k.widenHalves(layer.weights, widened, layer.weightCount);
     }
     kernels::WindowArgs window{in,

@@ -26,18 +26,20 @@ struct KernelSet;
 struct NetLayer {
     LayerRecord record;
     const uint16_t* weights;
-    int64_t weightCount;
+    int64_t weightCount; // the layer runs with, whether they are stored sparse or not
     const float* bias;
     LayerFold fold;
     int32_t borderTop = 0; // a zero pad run as this convolution's border (see absorbZeroPads)
     int32_t borderLeft = 0;
+    const uint64_t* nonzero = nullptr; // with sparse weights, which of them `weights` holds
+    int64_t storedCount = 0;           // halves at `weights`
 };
 
 // Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives (TensorPlan)
 // and allocates its floats once; run() executes the layers in order and allocates nothing. The
 // weights are shared with every other Net running the same model; the pinned tensors are this
-// Net's own, and the scratch (the run's tensors and the one layer's weights widened behind them)
-// is its own or shared with Nets run on the same thread. A model that
+// Net's own, and the scratch (the run's tensors and each layer's weights widened among them) is
+// its own or shared with Nets run on the same thread. A model that
 // breaks the format's rules is refused before anything is planned (see ModelValidation).
 class Net {
   public:
@@ -66,7 +68,7 @@ class Net {
     const TensorPlan& tensorPlan() const { return plan; }
 
   private:
-    void runLayers(float* widened);
+    void runLayers(float* base);
     void runLayer(const NetLayer& layer, bool folds, float* widened);
 
     const kernels::KernelSet* kernelsInUse;
@@ -74,8 +76,6 @@ class Net {
     std::shared_ptr<const ModelWeights> weights;
     std::vector<NetLayer> layers;
     TensorPlan plan;
-    int64_t widenedOffset = 0; // in the scratch, after the plan's tensors: one layer's weights
-    int64_t scratchCount = 0;
     AlignedFloats pinned;
     std::shared_ptr<NetScratch> scratch;
     std::vector<float*> data; // per tensor; those in the scratch set at each run

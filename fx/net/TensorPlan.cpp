@@ -169,6 +169,49 @@ struct Groups {
     }
 };
 
+// A group of tensors, or a layer's weights, to be placed in the scratch.
+struct Block {
+    size_t root;
+    int64_t count;
+    Lifetime recorded;
+    Lifetime folded;
+    int64_t offset;
+
+    // Steps from its first to its last in either schedule.
+    int64_t span() const {
+        const Lifetime both = hull(recorded, folded);
+        return int64_t{both.last} - both.first;
+    }
+};
+
+// Each block in turn at the lowest offset that no block placed before it and living at a common
+// step occupies; returns the floats they take.
+int64_t placeInOrder(std::vector<Block>& blocks) {
+    int64_t end = 0;
+    std::vector<const Block*> living;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Block& b = blocks[i];
+        living.clear();
+        for (size_t j = 0; j < i; ++j) {
+            if (blocks[j].recorded.overlaps(b.recorded) || blocks[j].folded.overlaps(b.folded)) {
+                living.push_back(&blocks[j]);
+            }
+        }
+        std::sort(living.begin(), living.end(),
+                  [](const Block* x, const Block* y) { return x->offset < y->offset; });
+        int64_t offset = 0;
+        for (const Block* q : living) {
+            if (offset + reserved(b.count) <= q->offset) {
+                break;
+            }
+            offset = std::max(offset, q->offset + reserved(q->count));
+        }
+        b.offset = offset;
+        end = std::max(end, offset + reserved(b.count));
+    }
+    return end;
+}
+
 } // namespace
 
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
@@ -211,14 +254,9 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
         groups.consider(layers[i].record.fields, static_cast<int32_t>(i), pinned);
     }
 
-    // Each group is placed as one tensor living from its first member's write to its last's read.
-    struct Block {
-        size_t root;
-        int64_t count;
-        Lifetime recorded;
-        Lifetime folded;
-        int64_t offset;
-    };
+    // Each group is placed as one tensor living from its first member's write to its last's read;
+    // a layer's weights as one living at its step in either schedule (a convolution is never
+    // folded into another layer). Roots past the tensors' numbers are layers.
     std::vector<Block> blocks;
     for (size_t t = 0; t < shapes.size(); ++t) {
         if (groups.root[t] != t || plan.tensors[t].count == 0 || plan.tensors[t].pinned) {
@@ -231,36 +269,42 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
         }
         blocks.push_back(b);
     }
-    // A total order, so the plan does not depend on the sort's algorithm.
-    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+    plan.weightOffsets.assign(layers.size(), -1);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].weightCount > 0 && op::isOperation(layers[i].record.fields[field::kOp])) {
+            const Lifetime step{static_cast<int32_t>(i), static_cast<int32_t>(i)};
+            blocks.push_back({shapes.size() + i, layers[i].weightCount, step, step, 0});
+        }
+    }
+    // Placed largest first, and first by floats times steps lived: each order is a total one, so
+    // the plan does not depend on the sort's algorithm, and the one taking less scratch is kept (the
+    // first of equals). Neither is best for every network.
+    const auto larger = [](const Block& a, const Block& b) {
         if (a.count != b.count) {
             return a.count > b.count;
         }
         return a.recorded.first != b.recorded.first ? a.recorded.first < b.recorded.first : a.root < b.root;
-    });
-
-    std::vector<const Block*> living;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        Block& b = blocks[i];
-        living.clear();
-        for (size_t j = 0; j < i; ++j) {
-            if (blocks[j].recorded.overlaps(b.recorded) || blocks[j].folded.overlaps(b.folded)) {
-                living.push_back(&blocks[j]);
-            }
+    };
+    const auto moreFloatSteps = [&larger](const Block& a, const Block& b) {
+        const int64_t x = a.count * (a.span() + 1);
+        const int64_t y = b.count * (b.span() + 1);
+        return x != y ? x > y : larger(a, b);
+    };
+    std::sort(blocks.begin(), blocks.end(), larger);
+    plan.scratchCount = placeInOrder(blocks);
+    std::vector<Block> other = blocks;
+    std::sort(other.begin(), other.end(), moreFloatSteps);
+    if (const int64_t count = placeInOrder(other); count < plan.scratchCount) {
+        plan.scratchCount = count;
+        blocks = std::move(other);
+    }
+    for (const Block& b : blocks) {
+        if (b.root >= shapes.size()) {
+            plan.weightOffsets[b.root - shapes.size()] = b.offset;
+            continue;
         }
-        std::sort(living.begin(), living.end(),
-                  [](const Block* x, const Block* y) { return x->offset < y->offset; });
-        int64_t offset = 0;
-        for (const Block* q : living) {
-            if (offset + reserved(b.count) <= q->offset) {
-                break;
-            }
-            offset = std::max(offset, q->offset + reserved(q->count));
-        }
-        b.offset = offset;
-        plan.scratchCount = std::max(plan.scratchCount, offset + reserved(b.count));
         for (size_t m : groups.members[b.root]) {
-            plan.tensors[m].offset = offset;
+            plan.tensors[m].offset = b.offset;
         }
     }
     return plan;

@@ -39,15 +39,19 @@ struct PlannedTensor {
 // may share floats when they never live at the same step of one schedule, so the plan suits every
 // kernel path, and a Net may change paths between runs; an element-wise layer's output may also
 // take the exact place of an input that it reads for the last time.
+// A layer's weights, widened just before it runs, live in the scratch at that layer's step alone,
+// in floats that no tensor living then holds.
 struct TensorPlan {
     std::vector<PlannedTensor> tensors;
+    std::vector<int64_t> weightOffsets; // per layer, in the scratch; -1 for a layer without weights
     int64_t pinnedCount = 0;
     int64_t scratchCount = 0;
 };
 
 // Places the pinned tensors one after another, and every other tensor, or chain of tensors taking
-// one another's place, largest first at the lowest scratch offset that nothing living at a common
-// step occupies; offsets are multiples of 16 floats. Deterministic.
+// one another's place, and each layer's widened weights, largest first at the lowest scratch
+// offset that nothing living at a common step occupies; offsets are multiples of 16 floats.
+// Deterministic.
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
                        const std::vector<int32_t>& keptTensors);
 

@@ -67,12 +67,16 @@ FuzzModel readModel(FuzzedDataProvider& in) {
         }
     }
     // Finite weights of both signs between about 1/64 and 4, so that paths differ only where they
-    // compute differently.
+    // compute differently; pruned models have three in four of them +0, so layers keep them sparse.
     m.weights.resize(in.ConsumeIntegralInRange<size_t>(0, 2048));
     uint32_t seed = in.ConsumeIntegral<uint32_t>();
+    const bool pruned = in.ConsumeBool();
     for (uint16_t& w : m.weights) {
         seed = seed * 1664525u + 1013904223u;
         w = static_cast<uint16_t>((seed >> 31) << 15 | (9 + (seed >> 16) % 8) << 10 | (seed >> 4) % 1024);
+        if (pruned && (seed >> 8) % 4 != 0) {
+            w = 0;
+        }
     }
     const int32_t outputCount = in.ConsumeBool() ? 1 : value(in);
     m.model = {m.tensors.data(),

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -338,6 +340,53 @@ TEST(Kernels, DepthToSpaceSpreadsChannelGroupsOverBlocks) {
                     ASSERT_EQ(out.at(y, x, k), in.at(y / b, x / b, ((y % b) * b + x % b) * outC + k))
                         << c.in << " block " << b << " at " << y << "," << x << "," << k;
                 }
+            }
+        }
+    }
+}
+
+// Values back to the places their bits name, +0 elsewhere, from another buffer or from out's own
+// tail; counts on both sides of the 64-bit words, with words all clear, all set and mixed.
+TEST(Kernels, ExpandNonzerosPutsEachValueAtItsBit) {
+    struct Case {
+        const char* name;
+        int64_t count;
+        bool (*kept)(int64_t);
+    };
+    const Case cases[] = {
+        {"one kept", 1, [](int64_t) { return true; }},
+        {"none kept", 130, [](int64_t) { return false; }},
+        {"all kept", 129, [](int64_t) { return true; }},
+        {"every third", 63, [](int64_t i) { return i % 3 == 0; }},
+        {"every third", 64, [](int64_t i) { return i % 3 == 0; }},
+        {"every third", 65, [](int64_t i) { return i % 3 == 0; }},
+        {"a full word, a clear word, then mixed", 200,
+         [](int64_t i) { return i < 64 || (i >= 128 && i % 5 != 1); }},
+        {"the last only", 97, [](int64_t i) { return i == 96; }},
+    };
+    for (const Case& c : cases) {
+        for (bool inPlace : {false, true}) {
+            std::vector<uint64_t> bits(static_cast<size_t>((c.count + 63) / 64), 0);
+            std::vector<float> values;
+            for (int64_t i = 0; i < c.count; ++i) {
+                if (c.kept(i)) {
+                    bits[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
+                    values.push_back(static_cast<float>(i) + 0.5f);
+                }
+            }
+            std::vector<float> out(static_cast<size_t>(c.count), -7.0f);
+            const float* from = values.data();
+            if (inPlace) {
+                std::copy(values.begin(), values.end(), out.end() - static_cast<ptrdiff_t>(values.size()));
+                from = out.data() + (c.count - static_cast<int64_t>(values.size()));
+            }
+            fx::kernels::expandNonzeros_scalar(bits.data(), from, static_cast<int64_t>(values.size()),
+                                               out.data(), c.count);
+            for (int64_t i = 0; i < c.count; ++i) {
+                const float want = c.kept(i) ? static_cast<float>(i) + 0.5f : 0.0f;
+                ASSERT_EQ(out[static_cast<size_t>(i)], want)
+                    << c.name << ", count " << c.count << (inPlace ? ", in place" : "") << ", element " << i;
+                ASSERT_FALSE(std::signbit(out[static_cast<size_t>(i)])) << c.name << ", element " << i;
             }
         }
     }

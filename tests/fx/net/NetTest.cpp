@@ -2,6 +2,7 @@
 // (skipped codes, buffers kept between runs, depth to space on every kernel path) and reloading.
 #include "fx/net/Net.h"
 #include "fx/net/Half.h"
+#include "fx/net/ModelWeights.h"
 #include "fx/net/ops/Kernels.h"
 
 #include "tests/fx/net/TensorTestSupport.h"
@@ -261,6 +262,85 @@ TEST_P(NetOnEveryPath, ZeroPadsBeforeConvolutionsRunAsTheirBorder) {
         const std::vector<float> got(net.outputData(), net.outputData() + expected.size());
         EXPECT_TRUE(qorfx::test::sameBits(got, expected)) << c.name << " on " << GetParam();
         EXPECT_EQ(net.tensorPlan().tensors[1].count == 0, c.absorbed) << c.name;
+    }
+}
+
+// Weights that are mostly +0 are kept sparse and spread back before the layer runs: the layer then
+// gives exactly what its kernel gives on all the stored values widened, the -0 among them, whatever
+// share of them is +0 and wherever the 64-weight words of the bit map begin and end.
+TEST_P(NetOnEveryPath, MostlyZeroWeightsRunAsStored) {
+    struct Case {
+        const char* name;
+        int32_t code;
+        int32_t cin;
+        int32_t cout;
+        int32_t keepOneIn; // weights not +0: one in this many, the others +0
+        bool sparse;
+    };
+    const Case cases[] = {{"depthwise, one in three kept", fx::op::kDepthwiseConv, 1, 44, 3, true},
+                          {"depthwise, two in three kept", fx::op::kDepthwiseConv, 1, 13, -3, false},
+                          {"depthwise, all +0", fx::op::kDepthwiseConv, 1, 7, 0, true},
+                          {"convolution, one in five kept", fx::op::kConv, 5, 13, 5, true},
+                          {"convolution, one in sixty-five kept", fx::op::kConv, 9, 8, 65, true}};
+    const TensorShape in{1, 5, 6, 0};
+    for (const Case& c : cases) {
+        const int32_t channels = c.code == fx::op::kConv ? c.cin : c.cout;
+        const TensorShape inShape{1, in.h, in.w, channels};
+        const TensorShape outShape{1, in.h - 2, in.w - 2, c.cout};
+        const int32_t count = 9 * c.cin * c.cout;
+        std::vector<uint16_t> weights;
+        for (int32_t i = 0; i < count + c.cout; ++i) {
+            const bool kept = i >= count || (c.keepOneIn > 0 ? i % c.keepOneIn == 0
+                                                             : c.keepOneIn < 0 && i % -c.keepOneIn != 0);
+            const auto value = static_cast<uint16_t>(0x3000 + (i * 37) % 0x0c00 + (i % 3 == 0 ? 0x8000 : 0));
+            weights.push_back(kept ? value : (i % 7 == 0 ? 0x8000 : 0x0000));
+        }
+        if (c.keepOneIn <= 0) {
+            weights[0] = 0x0000;
+        }
+        const std::vector<TensorShape> tensors = {inShape, outShape};
+        const std::vector<LayerRecord> layers = {{{c.code, 0, -1, 1, 1, 1, 1, 0, 0, count, 3, 3}}};
+        const NetModel model = makeModel(tensors, layers, weights, 1);
+        fx::Net net;
+        ASSERT_TRUE(net.useIsa(GetParam()));
+        ASSERT_TRUE(net.load(model));
+        EXPECT_EQ(!fx::sharedModelWeights(model)->layers[0].nonzero.empty(), c.sparse) << c.name;
+        const std::vector<float> input = qorfx::test::randomValues(static_cast<size_t>(inShape.count()), 4);
+        std::copy(input.begin(), input.end(), net.inputData());
+        net.run();
+
+        // Convolution weights are stored (output, row, column, input) and run (row, column, input, output).
+        std::vector<float> widened(static_cast<size_t>(count));
+        for (int32_t o = 0; o < c.cout; ++o) {
+            for (int32_t tap = 0; tap < 9; ++tap) {
+                for (int32_t i = 0; i < c.cin; ++i) {
+                    const auto stored = static_cast<size_t>((o * 9 + tap) * c.cin + i);
+                    const auto run = static_cast<size_t>((tap * c.cin + i) * c.cout + o);
+                    widened[c.code == fx::op::kConv ? run : stored] = fx::halfToFloat(weights[stored]);
+                }
+            }
+        }
+        std::vector<float> bias(static_cast<size_t>(c.cout));
+        for (size_t o = 0; o < bias.size(); ++o) {
+            bias[o] = fx::halfToFloat(weights[static_cast<size_t>(count) + o]);
+        }
+        std::vector<float> expected(static_cast<size_t>(outShape.count()));
+        const fx::kernels::WindowArgs window{input.data(),
+                                             inShape,
+                                             expected.data(),
+                                             outShape,
+                                             widened.data(),
+                                             bias.data(),
+                                             3,
+                                             3,
+                                             1,
+                                             1,
+                                             0,
+                                             0,
+                                             0};
+        (c.code == fx::op::kConv ? fx::kernels::conv_scalar : fx::kernels::depthwiseConv_scalar)(window);
+        const std::vector<float> got(net.outputData(), net.outputData() + expected.size());
+        EXPECT_TRUE(qorfx::test::sameBits(got, expected)) << c.name << " on " << GetParam();
     }
 }
 

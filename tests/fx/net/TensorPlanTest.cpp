@@ -1,9 +1,10 @@
 // The tensor plan of every embedded model and of small graphs: tensors that live at the same step
-// of one schedule never share floats, no layer writes over what it reads (an element-wise layer
-// may write exactly over it), and every read, with the layers run as recorded or folded and over
-// several runs with another network using the scratch in between, finds what the tensor's writer
-// left.
+// of one schedule never share floats, nor with the weights of the layer at that step, no layer
+// writes over what it reads (an element-wise layer may write exactly over it), and every read, with the
+// layers run as recorded or folded and over several runs with another network using the scratch in between,
+// finds what the tensor's writer left.
 #include "fx/net/TensorPlan.h"
+#include "fx/net/ModelWeights.h"
 #include "fx/net/Net.h"
 #include "fx/net/PadAbsorption.h"
 #include "fx/net/models/Models.h"
@@ -25,6 +26,7 @@ namespace op = fx::op;
 
 constexpr int32_t kUnwritten = -1;
 constexpr int32_t kAnotherNetwork = -2;
+constexpr int32_t kWeights = -3;
 
 struct Planned {
     std::vector<TensorShape> shapes;
@@ -33,12 +35,18 @@ struct Planned {
     fx::TensorPlan plan;
 };
 
-// Pads absorbed, folds, then the plan, as Net::load makes them.
+// Pads absorbed, folds, then the plan, as Net::load makes them; layers carry the counts of their
+// weights, as widened, or, for graphs without weights, one float per output channel.
 Planned planOf(const NetModel& m) {
     Planned p;
     p.shapes.assign(m.tensors, m.tensors + m.tensorCount);
+    const auto weights = m.weightCount > 0 ? fx::sharedModelWeights(m) : nullptr;
     for (int32_t i = 0; i < m.layerCount; ++i) {
-        p.layers.push_back({m.layers[i], nullptr, 0, nullptr, {}});
+        const int32_t* f = m.layers[i].fields;
+        const int64_t count = weights                         ? weights->layers[static_cast<size_t>(i)].count
+                              : op::hasWeights(f[field::kOp]) ? m.tensors[f[field::kOutput]].c
+                                                              : 0;
+        p.layers.push_back({m.layers[i], nullptr, count, nullptr, {}});
     }
     p.kept = {m.input, m.output, m.outputCount >= 2 ? m.secondOutput : m.output};
     fx::absorbZeroPads(p.layers, p.shapes, p.kept);
@@ -80,7 +88,31 @@ bool handedOver(const Planned& p, size_t a, size_t b) {
     return true;
 }
 
+// A layer's weights lie in the scratch, apart from every tensor living at its step.
+std::string weightsOverlap(const Planned& p) {
+    const auto& t = p.plan.tensors;
+    for (size_t i = 0; i < p.layers.size(); ++i) {
+        const int64_t at = p.plan.weightOffsets[i];
+        const int64_t count = p.layers[i].weightCount;
+        if ((at < 0) != (count == 0) || (at >= 0 && at + count > p.plan.scratchCount)) {
+            return "layer " + std::to_string(i) + "'s weights lie outside the scratch";
+        }
+        const fx::Lifetime step{static_cast<int32_t>(i), static_cast<int32_t>(i)};
+        for (size_t a = 0; a < t.size() && at >= 0; ++a) {
+            const bool living =
+                t[a].count > 0 && (t[a].recorded.overlaps(step) || t[a].folded.overlaps(step));
+            if (living && !t[a].pinned && t[a].offset < at + count && at < t[a].offset + t[a].count) {
+                return "layer " + std::to_string(i) + "'s weights overlap tensor " + std::to_string(a);
+            }
+        }
+    }
+    return {};
+}
+
 std::string overlapInFloats(const Planned& p) {
+    if (std::string fault = weightsOverlap(p); !fault.empty()) {
+        return fault;
+    }
     const auto& t = p.plan.tensors;
     for (size_t a = 0; a < t.size(); ++a) {
         if (t[a].count == 0) {
@@ -154,8 +186,9 @@ struct Simulation {
         const auto stranger =
             std::find_if(begin, begin + at(t).count, [t](int32_t o) { return o != t && o != kUnwritten; });
         if (stranger != begin + at(t).count && fault.empty()) {
-            const std::string by =
-                *stranger == kAnotherNetwork ? "another network" : "tensor " + std::to_string(*stranger);
+            const std::string by = *stranger == kAnotherNetwork ? "another network"
+                                   : *stranger == kWeights      ? "a layer's weights"
+                                                                : "tensor " + std::to_string(*stranger);
             fault = where + " reads tensor " + std::to_string(t) + " overwritten by " + by;
         }
     }
@@ -178,6 +211,12 @@ struct Simulation {
             const bool folded = folds && fold.layers > 0;
             if (folded && fold.addend >= 0) {
                 reads.push_back(fold.addend);
+            }
+            // The layer's weights are widened into the scratch before it reads anything.
+            const int64_t weightsAt = p.plan.weightOffsets[i];
+            if (weightsAt >= 0) {
+                std::fill(scratch.begin() + weightsAt, scratch.begin() + weightsAt + p.layers[i].weightCount,
+                          kWeights);
             }
             for (int32_t r : reads) {
                 read(r, where);

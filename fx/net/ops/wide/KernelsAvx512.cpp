@@ -53,6 +53,24 @@ void resizeBilinear_avx512(const ResizeArgs& a) {
     wide::resizeBilinear<wide::Avx512Vec>(a);
 }
 
+void expandNonzeros_avx512(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
+                           int64_t count) {
+    (void)valueCount;
+    int64_t i = 0;
+    int64_t next = 0;
+    // The expanding load reads only the values its mask takes.
+    for (; i + 16 <= count; i += 16) {
+        const auto m = static_cast<__mmask16>((nonzero[i / 64] >> (i % 64)) & 0xffffu);
+        _mm512_storeu_ps(out + i, _mm512_maskz_expandloadu_ps(m, values + next));
+        next += __builtin_popcount(static_cast<unsigned>(m));
+    }
+    for (; i < count; ++i) {
+        const bool on = (nonzero[i / 64] >> (i % 64)) & 1u;
+        out[i] = on ? values[next] : 0.0f;
+        next += on;
+    }
+}
+
 } // namespace fx::kernels
 
 #if defined(__clang__)
