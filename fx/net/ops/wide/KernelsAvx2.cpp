@@ -65,7 +65,7 @@ namespace {
 // For each byte of bits, the lane of 8 loaded values each output lane takes: the rank of its bit
 // among the set ones (lanes whose bit is clear are cleared after).
 struct ExpandLanes {
-    alignas(32) int32_t lanes[256][8] = {};
+    int32_t lanes[256][8] = {};
 
     constexpr ExpandLanes() {
         for (int m = 0; m < 256; ++m) {
@@ -89,7 +89,7 @@ void expandNonzeros_avx2(const uint64_t* nonzero, const float* values, int64_t v
     // Eight values are loaded whatever the byte holds, so the last ones go one by one.
     for (; i + 8 <= count && next + 8 <= valueCount; i += 8) {
         const auto m = static_cast<int32_t>((nonzero[i / 64] >> (i % 64)) & 0xffu);
-        const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpandLanes.lanes[m]));
+        const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpandLanes.lanes[m]));
         const __m256 spread = _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + next), from);
         const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), lane), lane);
         _mm256_storeu_ps(out + i, _mm256_and_ps(spread, _mm256_castsi256_ps(set)));
