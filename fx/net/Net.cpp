@@ -22,7 +22,11 @@ bool Net::useIsa(NetIsa isa) {
     return true;
 }
 
-bool Net::load(const NetModel& model) {
+bool Net::load(const NetModel& model, NetInput input) {
+    if (lent != nullptr) {
+        scratch->takeBack();
+        lent = nullptr;
+    }
     // Released first, so the old model's weights and tensors are not held beside the new ones.
     layers.clear();
     layers.shrink_to_fit();
@@ -47,7 +51,11 @@ bool Net::load(const NetModel& model) {
     const std::vector<int32_t> kept = {inputIndex, outputIndex, secondOutputIndex};
     absorbZeroPads(layers, shapes, kept);
     planFolds(layers, shapes, kept);
-    plan = planTensors(layers, shapes, kept);
+    if (input == NetInput::Scratch) {
+        plan = planTensors(layers, shapes, {outputIndex, secondOutputIndex}, {inputIndex});
+    } else {
+        plan = planTensors(layers, shapes, kept);
+    }
     try {
         pinned = AlignedFloats(static_cast<size_t>(plan.pinnedCount), 0.0f);
         scratch->reserve(plan.scratchCount);
@@ -64,18 +72,26 @@ bool Net::load(const NetModel& model) {
     return true;
 }
 
+float* Net::beginRun() {
+    if (lent == nullptr) {
+        // The scratch may have moved since load, when another Net sharing it grew it.
+        lent = scratch->lend(plan.scratchCount);
+        for (size_t t = 0; t < data.size(); ++t) {
+            if (!plan.tensors[t].pinned) {
+                data[t] = lent + plan.tensors[t].offset;
+            }
+        }
+    }
+    return inputData();
+}
+
 void Net::run() {
     // The same results whatever rounding or subnormal handling the calling thread has set.
     const platform::StandardFloatEnvironment floats;
-    // The scratch may have moved since load, when another Net sharing it grew it.
-    float* const base = scratch->lend(plan.scratchCount);
-    for (size_t t = 0; t < data.size(); ++t) {
-        if (!plan.tensors[t].pinned) {
-            data[t] = base + plan.tensors[t].offset;
-        }
-    }
-    runLayers(base);
+    beginRun();
+    runLayers(lent);
     scratch->takeBack();
+    lent = nullptr;
 }
 
 void Net::runLayers(float* base) {

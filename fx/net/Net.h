@@ -35,6 +35,12 @@ struct NetLayer {
     int64_t storedCount = 0;           // halves at `weights`
 };
 
+// Where a Net's input lives. Pinned: floats of its own, which keep what the caller wrote through
+// every run, so it may be written long before a run and read after it. Scratch: in the scratch,
+// costing nothing beside the run's tensors, written through beginRun() just before run(), with no
+// other Net of the scratch running in between.
+enum class NetInput { Pinned, Scratch };
+
 // Runs one NetModel on the CPU, single-threaded. load() plans where each tensor lives (TensorPlan)
 // and allocates its floats once; run() executes the layers in order and allocates nothing. The
 // weights are shared with every other Net running the same model; the pinned tensors are this
@@ -54,13 +60,15 @@ class Net {
 
     // Replaces whatever was loaded; false, leaving nothing loaded, for a model with a fault.
     // Allocation failures and negative sizes throw.
-    bool load(const NetModel& model);
+    bool load(const NetModel& model, NetInput input = NetInput::Pinned);
+    // Where to write the input for the run() that follows: it lends this Net the scratch.
+    float* beginRun();
     // Computes in IEEE 754's default floating-point environment, the calling thread's restored after.
     void run();
     bool isLoaded() const { return !layers.empty(); }
 
-    // The input and outputs are pinned: the caller's writes and the outputs stay until the next
-    // run or load, whatever other Nets sharing the scratch run meanwhile.
+    // The outputs are pinned: they stay until the next run or load, whatever other Nets sharing
+    // the scratch run meanwhile; so do the caller's writes to a pinned input.
     float* inputData() { return data[static_cast<size_t>(inputIndex)]; }
     const float* outputData() const { return data[static_cast<size_t>(outputIndex)]; }
     const float* secondOutputData() const { return data[static_cast<size_t>(secondOutputIndex)]; }
@@ -78,6 +86,7 @@ class Net {
     TensorPlan plan;
     AlignedFloats pinned;
     std::shared_ptr<NetScratch> scratch;
+    float* lent = nullptr;    // the scratch, from beginRun() to the end of run()
     std::vector<float*> data; // per tensor; those in the scratch set at each run
     int32_t inputIndex = 0;
     int32_t outputIndex = 0;

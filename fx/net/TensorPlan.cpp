@@ -11,11 +11,15 @@ namespace {
 constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
 constexpr int64_t kAlignment = 16; // floats: 64 bytes, the widest vector
 
+constexpr int32_t kBeforeRun = -1; // the step of the caller's writes into the scratch
+
 struct Access {
     int32_t firstWrite = kNever;
     int32_t firstRead = kNever;
-    int32_t last = -1;
+    int32_t last = kBeforeRun - 1;
     bool partial = false;
+
+    bool touched() const { return last >= kBeforeRun; }
 };
 
 // Elements a layer writes from the start of its output; the kernels leave any others as they were.
@@ -58,8 +62,11 @@ struct Recorder {
 
 // Every tensor's accesses when the layers run as recorded, or with their folds.
 std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
-                               bool folds) {
+                               const std::vector<int32_t>& writtenBeforeRun, bool folds) {
     std::vector<Access> accesses(shapes.size());
+    for (int32_t t : writtenBeforeRun) {
+        Recorder{accesses, kBeforeRun}.write(t, false);
+    }
     for (size_t i = 0; i < layers.size(); ++i) {
         const int32_t* f = layers[i].record.fields;
         const int32_t code = f[field::kOp];
@@ -103,8 +110,7 @@ bool inPlaceSafe(int32_t code) {
 }
 
 bool mustPin(const Access& a) {
-    const bool touched = a.last >= 0;
-    return touched && (a.firstWrite == kNever || a.firstRead <= a.firstWrite || a.partial);
+    return a.touched() && (a.firstWrite == kNever || a.firstRead <= a.firstWrite || a.partial);
 }
 
 int64_t reserved(int64_t count) {
@@ -112,7 +118,7 @@ int64_t reserved(int64_t count) {
 }
 
 Lifetime lifetimeOf(const Access& a) {
-    return a.last >= 0 ? Lifetime{a.firstWrite, a.last} : Lifetime{};
+    return a.touched() ? Lifetime{a.firstWrite, a.last} : Lifetime{};
 }
 
 Lifetime hull(const Lifetime& a, const Lifetime& b) {
@@ -215,9 +221,10 @@ int64_t placeInOrder(std::vector<Block>& blocks) {
 } // namespace
 
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
-                       const std::vector<int32_t>& keptTensors) {
-    const std::vector<Access> recorded = accessesOf(layers, shapes, false);
-    const std::vector<Access> folded = accessesOf(layers, shapes, true);
+                       const std::vector<int32_t>& keptTensors,
+                       const std::vector<int32_t>& writtenBeforeRun) {
+    const std::vector<Access> recorded = accessesOf(layers, shapes, writtenBeforeRun, false);
+    const std::vector<Access> folded = accessesOf(layers, shapes, writtenBeforeRun, true);
     std::vector<bool> pinned(shapes.size(), false);
     for (int32_t t : keptTensors) {
         pinned[static_cast<size_t>(t)] = true;
@@ -238,7 +245,7 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
             p.count = shapes[t].count();
             p.offset = plan.pinnedCount;
             plan.pinnedCount += reserved(p.count);
-        } else if (a.last >= 0 || b.last >= 0) {
+        } else if (a.touched() || b.touched()) {
             p.recorded = lifetimeOf(a);
             p.folded = lifetimeOf(b);
             p.count = shapes[t].count();

@@ -9,12 +9,16 @@ namespace fx {
 
 struct NetLayer;
 
-// The layer steps from a tensor's first write to its last read or write; empty when last < first.
+// The layer steps from a tensor's first write to its last read or write (-1: before the first
+// layer); empty when last < first.
 struct Lifetime {
     int32_t first = 0;
     int32_t last = -1;
 
-    bool overlaps(const Lifetime& o) const { return first <= o.last && o.first <= last; }
+    bool empty() const { return last < first; }
+    bool overlaps(const Lifetime& o) const {
+        return !empty() && !o.empty() && first <= o.last && o.first <= last;
+    }
 };
 
 // Where one tensor lives, in floats: a pinned one in the Net's own floats, any other in the
@@ -51,8 +55,10 @@ struct TensorPlan {
 // Places the pinned tensors one after another, and every other tensor, or chain of tensors taking
 // one another's place, and each layer's widened weights, largest first at the lowest scratch
 // offset that nothing living at a common step occupies; offsets are multiples of 16 floats.
-// Deterministic.
+// Tensors written before the run (an input that the caller writes into the scratch just before
+// running) live from a step before the first layer. Deterministic.
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
-                       const std::vector<int32_t>& keptTensors);
+                       const std::vector<int32_t>& keptTensors,
+                       const std::vector<int32_t>& writtenBeforeRun = {});
 
 } // namespace fx

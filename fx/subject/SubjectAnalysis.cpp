@@ -26,8 +26,8 @@ constexpr float kSamePerformer = 0.4f;
 // captured before the worker asked for it may still be on their way.
 constexpr int32_t kLongestWait = 3;
 
-Net& loadedNet(Net& net, const NetModel& model, const char* name) {
-    if (!net.isLoaded() && !net.load(model)) {
+Net& loadedNet(Net& net, const NetModel& model, const char* name, NetInput input = NetInput::Pinned) {
+    if (!net.isLoaded() && !net.load(model, input)) {
         throw std::runtime_error(std::string("cannot load ") + name);
     }
     return net;
@@ -118,8 +118,9 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     Performer followed[kMaxPerformers];
     int32_t count = 0;
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
-        Net& net = loadedNet(bodyNet, PoseLandmarkFullModel, "the body landmark model");
-        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), net.inputData());
+        // Its input is written just before each run, so it lives in the scratch.
+        Net& net = loadedNet(bodyNet, PoseLandmarkFullModel, "the body landmark model", NetInput::Scratch);
+        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), net.beginRun());
         net.run();
         Performer p;
         p.cropped = frame.bodyRegions[k];
@@ -162,9 +163,9 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
 }
 
 void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
-    Net& net = loadedNet(detectorNet, PoseDetectorModel, "the person detector model");
+    Net& net = loadedNet(detectorNet, PoseDetectorModel, "the person detector model", NetInput::Scratch);
     const Letterbox box = letterboxFor(frame.aspect);
-    packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.inputData());
+    packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
     net.run();
     decodePoseDetections(net.outputData(), net.secondOutputData(), poseAnchors, box, frame.aspect,
                          4 * kMaxPerformers, detections, detectionCandidates);

@@ -91,7 +91,8 @@ BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
     const auto scratch = std::make_shared<fx::NetScratch>();
     fx::Net landmarks(scratch);
     fx::Net detector(scratch);
-    if (!landmarks.load(fx::PoseLandmarkFullModel) || !detector.load(fx::PoseDetectorModel)) {
+    if (!landmarks.load(fx::PoseLandmarkFullModel, fx::NetInput::Scratch) ||
+        !detector.load(fx::PoseDetectorModel, fx::NetInput::Scratch)) {
         return figures;
     }
     const std::vector<uint8_t> crop = syntheticFrame(fx::kBodyCropSide, fx::kBodyCropSide);
@@ -108,11 +109,11 @@ BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
     fx::MeasureScratch measureScratch;
     for (int i = 0; i < run.warmup + run.frames; ++i) {
         const Clock::time_point start = Clock::now();
-        fx::packBodyInput(crop.data(), landmarks.inputData());
+        fx::packBodyInput(crop.data(), landmarks.beginRun());
         landmarks.run();
         fx::decodeBodyPose(landmarks.secondOutputData(), region);
         const Clock::time_point posed = Clock::now();
-        fx::packPoseDetectorInput(letterboxed.data(), detector.inputData());
+        fx::packPoseDetectorInput(letterboxed.data(), detector.beginRun());
         detector.run();
         fx::decodePoseDetections(detector.outputData(), detector.secondOutputData(), anchors,
                                  fx::letterboxFor(aspect), aspect, 8, found, candidates);

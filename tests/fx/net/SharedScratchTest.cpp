@@ -1,6 +1,6 @@
 // Nets sharing one scratch, run one after another as the subject worker runs its networks: each
 // keeps its input and outputs whatever the other runs, and gives the outputs it gives alone, also
-// when a later load grew the scratch under it.
+// when a later load grew the scratch under it; one whose input is in the scratch gives them too.
 #include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
 
@@ -84,6 +84,40 @@ TEST(SharedScratch, EachNetKeepsItsInputAndOutputsAndGivesWhatItGivesAlone) {
 
         EXPECT_TRUE(same(runOn(a, *c.first, 3), alone(*c.first, 3))) << c.name << ": the first again";
         EXPECT_TRUE(same(heldBy(b, *c.second), bHeld)) << c.name << ": the first's second run";
+    }
+}
+
+// A Net whose input lives in the scratch, written through beginRun(), gives what it gives with the
+// input pinned, whatever the other Net of the scratch ran since its last run; its input then takes
+// none of its own floats.
+TEST(SharedScratch, AnInputInTheScratchGivesWhatAPinnedOneGives) {
+    struct Case {
+        const char* name;
+        const NetModel* scratchInput;
+        const NetModel* other;
+    };
+    const Case cases[] = {{"pose detector beside face", &fx::PoseDetectorModel, &fx::FaceModel},
+                          {"face beside the lite landmarks", &fx::FaceModel, &fx::PoseLandmarkLiteModel}};
+    for (const Case& c : cases) {
+        const NetModel& m = *c.scratchInput;
+        const auto scratch = std::make_shared<fx::NetScratch>();
+        fx::Net a(scratch);
+        fx::Net b(scratch);
+        ASSERT_TRUE(a.load(m, fx::NetInput::Scratch)) << c.name;
+        ASSERT_TRUE(b.load(*c.other)) << c.name;
+        EXPECT_FALSE(a.tensorPlan().tensors[static_cast<size_t>(m.input)].pinned) << c.name;
+        for (uint32_t seed : {4u, 5u}) {
+            runOn(b, *c.other, seed + 10);
+            const std::vector<float> in =
+                qorfx::test::randomValues(static_cast<size_t>(floatsOf(m, m.input)), seed, 0.0f, 1.0f);
+            std::copy(in.begin(), in.end(), a.beginRun());
+            a.run();
+            const Held pinned = alone(m, seed);
+            const Held got = heldBy(a, m);
+            EXPECT_TRUE(qorfx::test::sameBits(got.output, pinned.output) &&
+                        qorfx::test::sameBits(got.secondOutput, pinned.secondOutput))
+                << c.name << ", seed " << seed;
+        }
     }
 }
 

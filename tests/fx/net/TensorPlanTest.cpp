@@ -37,7 +37,7 @@ struct Planned {
 
 // Pads absorbed, folds, then the plan, as Net::load makes them; layers carry the counts of their
 // weights, as widened, or, for graphs without weights, one float per output channel.
-Planned planOf(const NetModel& m) {
+Planned planOf(const NetModel& m, fx::NetInput input = fx::NetInput::Pinned) {
     Planned p;
     p.shapes.assign(m.tensors, m.tensors + m.tensorCount);
     const auto weights = m.weightCount > 0 ? fx::sharedModelWeights(m) : nullptr;
@@ -51,7 +51,11 @@ Planned planOf(const NetModel& m) {
     p.kept = {m.input, m.output, m.outputCount >= 2 ? m.secondOutput : m.output};
     fx::absorbZeroPads(p.layers, p.shapes, p.kept);
     fx::planFolds(p.layers, p.shapes, p.kept);
-    p.plan = fx::planTensors(p.layers, p.shapes, p.kept);
+    if (input == fx::NetInput::Scratch) {
+        p.plan = fx::planTensors(p.layers, p.shapes, {p.kept[1], p.kept[2]}, {p.kept[0]});
+    } else {
+        p.plan = fx::planTensors(p.layers, p.shapes, p.kept);
+    }
     return p;
 }
 
@@ -263,11 +267,14 @@ TEST(TensorPlan, EmbeddedModelsShareFloatsSafely) {
                                                               {"body-lite", &fx::PoseLandmarkLiteModel},
                                                               {"body-full", &fx::PoseLandmarkFullModel}};
     for (const auto& [name, model] : models) {
-        const Planned p = planOf(*model);
-        EXPECT_EQ(overlapInFloats(p), "") << name;
-        EXPECT_EQ(readFault(p), "") << name;
-        EXPECT_LT(p.plan.pinnedCount + p.plan.scratchCount, allTensors(p) / 2)
-            << name << ": the plan reuses little";
+        for (fx::NetInput input : {fx::NetInput::Pinned, fx::NetInput::Scratch}) {
+            const Planned p = planOf(*model, input);
+            const char* where = input == fx::NetInput::Scratch ? ", input in the scratch" : "";
+            EXPECT_EQ(overlapInFloats(p), "") << name << where;
+            EXPECT_EQ(readFault(p), "") << name << where;
+            EXPECT_LT(p.plan.pinnedCount + p.plan.scratchCount, allTensors(p) / 2)
+                << name << where << ": the plan reuses little";
+        }
     }
 }
 
@@ -390,9 +397,12 @@ TEST(TensorPlan, GraphsShareFloatsSafely) {
                              c.output,
                              c.secondOutput,
                              c.secondOutput < 0 ? 1 : 2};
-        const Planned p = planOf(model);
-        EXPECT_EQ(overlapInFloats(p), "") << c.name;
-        EXPECT_EQ(readFault(p), "") << c.name;
+        for (fx::NetInput input : {fx::NetInput::Pinned, fx::NetInput::Scratch}) {
+            const Planned p = planOf(model, input);
+            const char* where = input == fx::NetInput::Scratch ? ", input in the scratch" : "";
+            EXPECT_EQ(overlapInFloats(p), "") << c.name << where;
+            EXPECT_EQ(readFault(p), "") << c.name << where;
+        }
     }
 }
 
