@@ -1,6 +1,7 @@
 #include "fx/subject/SubjectAnalysis.h"
 
 #include "fx/net/models/Models.h"
+#include "fx/subject/DetectorCrop.h"
 #include "fx/subject/FrameLayout.h"
 #include "fx/subject/SegmentationFrame.h"
 
@@ -18,6 +19,11 @@ namespace {
 // while one performer is followed, to pick up a second.
 constexpr int32_t kDetectAutoEvery = 4;
 constexpr int32_t kDetectTrackingEvery = 12;
+// A frame whose analysis picture differs from the previous one by this much (the mean absolute
+// difference of its green bytes, sampled every kCutSampleStep pixels) is a cut, or a whip pan: the
+// detector looks at the next frame rather than waiting for its turn.
+constexpr int32_t kCutDifference = 24;
+constexpr int32_t kCutSampleStep = 4;
 // Presence under which a posed performer is doubted (see Performer::doubted).
 constexpr float kDoubtedPresence = 0.8f;
 // Two regions overlapping more than this follow one person.
@@ -104,12 +110,35 @@ bool SubjectAnalysis::wantsDetection() const {
     const int32_t every = doubted                       ? kDetectAutoEvery
                           : performerCount > 0          ? kDetectTrackingEvery
                           : framing == kFramingFullBody ? 1
+                          : cut                         ? 1
                                                         : kDetectAutoEvery;
     return framesSinceDetection + 1 >= every;
 }
 
+void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
+    std::vector<uint8_t>& samples = cutSamples[0];
+    samples.clear();
+    for (int32_t y = kCutSampleStep / 2; y < frame.height; y += kCutSampleStep) {
+        const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.width * 4;
+        for (int32_t x = kCutSampleStep / 2; x < frame.width; x += kCutSampleStep) {
+            samples.push_back(row[x * 4 + 1]);
+        }
+    }
+    const std::vector<uint8_t>& previous = cutSamples[1];
+    int64_t difference = 0;
+    if (previous.size() == samples.size()) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            difference += std::abs(int32_t{samples[i]} - int32_t{previous[i]});
+        }
+    }
+    cut = previous.size() == samples.size() && !samples.empty() &&
+          difference >= kCutDifference * static_cast<int64_t>(samples.size());
+    std::swap(cutSamples[0], cutSamples[1]);
+}
+
 void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     framing = frame.framing;
+    noticeCut(frame);
     if (frame.framing == kFramingCloseUp) {
         performerCount = 0;
         framesSinceDetection = 1 << 20;
@@ -118,22 +147,12 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     Performer followed[kMaxPerformers];
     int32_t count = 0;
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
-        // Its input is written just before each run, so it lives in the scratch.
-        Net& net = loadedNet(bodyNet, PoseLandmarkFullModel, "the body landmark model", NetInput::Scratch);
-        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), net.beginRun());
-        net.run();
-        Performer p;
-        p.cropped = frame.bodyRegions[k];
-        p.pose = decodeBodyPose(net.secondOutputData(), p.cropped);
-        p.next = steadiedRegion(p.cropped, nextBodyRegion(p.pose));
-        p.posed = true;
-        const bool same = count > 0 && regionOverlap(followed[0].next, p.next) > kSamePerformer;
-        const bool closeUp = frame.framing == kFramingAuto && framedCloserThanStage(p.next);
-        if (p.pose.presence < kBodyPresenceThreshold || closeUp || same) {
-            continue;
+        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), beginBodyRead());
+        const Performer p = readBody(frame.bodyRegions[k]);
+        if (takes(frame, p, followed, count)) {
+            std::copy_n(bodyNet.outputData(), bodyLogits[count].size(), bodyLogits[count].begin());
+            followed[count++] = p;
         }
-        std::copy_n(net.outputData(), bodyLogits[count].size(), bodyLogits[count].begin());
-        followed[count++] = p;
     }
     for (int32_t i = 0; i < performerCount && count < kMaxPerformers; ++i) {
         Performer p = performers[i];
@@ -160,6 +179,28 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
         std::swap(performers[0], performers[1]);
         std::swap(bodyLogits[0], bodyLogits[1]);
     }
+}
+
+float* SubjectAnalysis::beginBodyRead() {
+    // Its input is written just before each run, so it lives in the scratch.
+    return loadedNet(bodyNet, PoseLandmarkFullModel, "the body landmark model", NetInput::Scratch).beginRun();
+}
+
+SubjectAnalysis::Performer SubjectAnalysis::readBody(const BodyRegion& cropped) {
+    bodyNet.run();
+    Performer p;
+    p.cropped = cropped;
+    p.pose = decodeBodyPose(bodyNet.secondOutputData(), p.cropped);
+    p.next = steadiedRegion(p.cropped, nextBodyRegion(p.pose));
+    p.posed = true;
+    return p;
+}
+
+bool SubjectAnalysis::takes(const AnalysisFrame& frame, const Performer& p, const Performer* followed,
+                            int32_t count) const {
+    const bool same = count > 0 && regionOverlap(followed[0].next, p.next) > kSamePerformer;
+    const bool closeUp = frame.framing == kFramingAuto && framedCloserThanStage(p.next);
+    return p.pose.presence >= kBodyPresenceThreshold && !closeUp && !same;
 }
 
 void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
@@ -193,8 +234,23 @@ void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
         if (known || performerCount == kMaxPerformers) {
             continue;
         }
-        Performer p;
-        p.next = region;
+        // Read in this frame already, from the detector's own picture. Following starts, as it
+        // would without that read, from the render thread's sharper crop of the detection's region:
+        // from the coarser picture the landmarks would set off on a slightly different reading.
+        // One that the coarser picture leaves in doubt waits for that crop to be read at all.
+        packBodyInputFromDetectorPicture(frame.pixels + layoutOf(frame).detectorPicture, box, frame.aspect,
+                                         region, beginBodyRead());
+        Performer p = readBody(region);
+        if (takes(frame, p, performers, performerCount)) {
+            p.next = region;
+            std::copy_n(bodyNet.outputData(), bodyLogits[performerCount].size(),
+                        bodyLogits[performerCount].begin());
+        } else if (p.pose.presence < kBodyPresenceThreshold) {
+            p = Performer{};
+            p.next = region;
+        } else {
+            continue;
+        }
         // A posed performer keeps its slot and segmentation; the new one comes after it.
         performers[performerCount++] = p;
     }

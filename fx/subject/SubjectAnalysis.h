@@ -83,7 +83,16 @@ class SubjectAnalysis {
         bool doubted() const;
     };
 
+    // Whether the analysis picture changed as at a cut since the previous frame's (see `cut`).
+    void noticeCut(const AnalysisFrame& frame);
     void detectBodies(const AnalysisFrame& frame);
+    // The landmark network's input for the next readBody, which runs it on a crop cut from `cropped`.
+    float* beginBodyRead();
+    Performer readBody(const BodyRegion& cropped);
+    // Whether a performer just read is followed: present, framed as a stage shot in "Auto", and not
+    // the first of the `count` followed already.
+    bool takes(const AnalysisFrame& frame, const Performer& p, const Performer* followed,
+               int32_t count) const;
 
     // The networks run one after another on the worker's thread, so they share one scratch.
     std::shared_ptr<NetScratch> netScratch = std::make_shared<NetScratch>();
@@ -100,9 +109,11 @@ class SubjectAnalysis {
     int32_t performerCount = 0;
     std::vector<float> bodyLogits[kMaxPerformers]; // this frame's segmentation per posed performer
     int32_t framesSinceDetection = 1 << 20;
-    int32_t framing = kFramingAuto; // of the latest frame
-    const float* input = nullptr;   // the analysis picture as RGB 0..1, top row first
-    const float* output = nullptr;  // this frame's person probabilities, before steadying
+    bool cut = false;                   // the latest frame's picture is not the one before
+    std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
+    int32_t framing = kFramingAuto;     // of the latest frame
+    const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
+    const float* output = nullptr;      // this frame's person probabilities, before steadying
     std::vector<float> pictureFloats;
     std::vector<float> bodyMask;
     int32_t transparentPixels = 0;

@@ -1,9 +1,10 @@
 // The body key with default settings on a stage shot: two men playing catch indoors, one whole, one
 // from the knees up, grey and dim (basketball2.png), in 4:3 and in a 16:9 crop. Each man's
 // reference mask is what the full body landmark network sees in a region chosen by eye around him,
-// run by qorfx-net; the key's "Matte" must cover most of each and lie mostly on them, and keep
-// covering them frame after frame.
+// run by qorfx-net; the key's "Matte" must cover most of each and lie mostly on them, keep
+// covering them frame after frame, and cover them right after a cut to the shot.
 #include "effects/bodykey/BodyKeyParams.h"
+#include "fx/subject/Framing.h"
 #include "tests/fx/subject/PictureFiles.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
@@ -55,6 +56,23 @@ Picture cropRows(const Picture& picture, int32_t top, int32_t height) {
     return out;
 }
 
+// Each man's reference mask; the picture with them in red is written beside `scratch`, to look at.
+std::vector<std::vector<float>> referencesOf(const Case& c, const Picture& picture,
+                                             const std::string& scratch) {
+    std::vector<std::vector<float>> references;
+    Picture referencePicture = picture;
+    for (const Man& r : c.men) {
+        references.push_back(bodyNetworkMask(picture, r.centreX, r.centreY, r.side, scratch + ".f32"));
+        for (size_t i = 0; i < references.back().size(); ++i) {
+            if (references.back()[i] >= 0.5f) {
+                referencePicture.rgba[i * 4] = 255;
+            }
+        }
+    }
+    writePng(scratch + "-reference.png", referencePicture);
+    return references;
+}
+
 class BodyKeyStageTest : public GlTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
@@ -65,18 +83,10 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
     const Picture picture = cropRows(photo, c.cropTop, c.height);
     const std::string scratch = std::string(QORFX_PICTURE_DIR) + "/stage-" + c.name;
 
-    std::vector<std::vector<float>> references;
-    Picture referencePicture = picture;
-    for (const Man& r : c.men) {
-        references.push_back(bodyNetworkMask(picture, r.centreX, r.centreY, r.side, scratch + ".f32"));
-        ASSERT_FALSE(references.back().empty()) << "qorfx-net gave no mask";
-        for (size_t i = 0; i < references.back().size(); ++i) {
-            if (references.back()[i] >= 0.5f) {
-                referencePicture.rgba[i * 4] = 255; // red over the men, to look at
-            }
-        }
+    const std::vector<std::vector<float>> references = referencesOf(c, picture, scratch);
+    for (const std::vector<float>& reference : references) {
+        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
     }
-    writePng(scratch + "-reference.png", referencePicture);
 
     SubjectRig rig(picture.width, picture.height);
     ASSERT_TRUE(rig.ok());
@@ -124,13 +134,61 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
     }
 }
 
+// Regions by eye, centred on the hips as the network expects (see the cases below).
+const Case kWholePicture{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f, 400.0f, 800.0f, 0.75}}};
+
+class BodyKeyStageCutTest : public GlTest {};
+
+// After a hard cut from grey to the stage shot, "Full Body" keys both men in the cut's own frame
+// (the detector's picture of that frame gives their first crops); "Auto", whose detector looks at
+// every 4th frame while it follows nobody, looks at the frame after a cut and keys them there.
+TEST_F(BodyKeyStageCutTest, BothMenAreKeyedRightAfterACut) {
+    constexpr uint32_t kFramingParam = fx::kBodyKeyParamCount + 3;
+    struct CutCase {
+        const char* name;
+        fx::Framing framing;
+        int32_t framesLate; // the first frame keying both men, counted from the cut's own
+    };
+    const CutCase cases[] = {{"Full Body", fx::kFramingFullBody, 0}, {"Auto", fx::kFramingAuto, 1}};
+    std::string error;
+    const Picture picture = readPng(std::string(QORFX_MEDIA_DIR) + "/basketball2.png", error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::vector<std::vector<float>> references =
+        referencesOf(kWholePicture, picture, std::string(QORFX_PICTURE_DIR) + "/stage-cut");
+    for (const std::vector<float>& reference : references) {
+        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
+    }
+    for (const CutCase& c : cases) {
+        SubjectRig rig(picture.width, picture.height);
+        ASSERT_TRUE(rig.ok());
+        ASSERT_TRUE(rig.renderOffline());
+        rig.set(fx::kOutputParam, static_cast<float>(fx::kOutputMatte));
+        rig.set(kFramingParam, static_cast<float>(c.framing));
+        rig.setInput(flatPicture(picture.width, picture.height, 128, 128, 128, 255));
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(rig.frame(1.0 / 30.0));
+        }
+        rig.setInput(picture);
+        int32_t late = 0;
+        for (;; ++late) {
+            ASSERT_TRUE(rig.frame(1.0 / 30.0));
+            const Picture matte = rig.output();
+            if (coverage(matte, references[0]) >= 0.75 && coverage(matte, references[1]) >= 0.75) {
+                break;
+            }
+            ASSERT_LT(late, 12) << c.name << ": the men are not keyed";
+        }
+        EXPECT_LE(late, c.framesLate) << c.name;
+    }
+}
+
 // Regions by eye, centred on the hips as the network expects: the man on the left stands whole, the
 // one on the right is cut at the knees, his hips near the bottom edge. In the 16:9 crop he is cut at
 // the top, the right and the waist too, his hips on the bottom edge: the person detector puts them at
 // his chest, so his region must reach down to the edge before the landmark network reads him whole.
 INSTANTIATE_TEST_SUITE_P(
     Basketball, BodyKeyStageTest,
-    ::testing::Values(Case{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f, 400.0f, 800.0f, 0.75}}},
+    ::testing::Values(kWholePicture,
                       Case{"16x9", 40, 360, {{95.0f, 240.0f, 480.0f, 0.75}, {545.0f, 360.0f, 800.0f, 0.75}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string("Crop") + info.param.name; });
 
