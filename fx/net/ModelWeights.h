@@ -17,7 +17,7 @@ using AlignedHalves = std::vector<uint16_t, CacheLineAllocator<uint16_t>>;
 // (kernel row, kernel column, input channel, output channel) so the inner loop runs over contiguous
 // output channels. Weights that are mostly zeros (the pruned 1x1 convolutions of the pose detector)
 // keep only their other values, with a bit per weight saying which ones those are; the run spreads
-// them back (expandNonzeros) after widening them.
+// them back as it widens them (widenNonzeros).
 struct LayerWeights {
     AlignedHalves weights;         // all of them, or with `nonzero` only those not +0
     std::vector<uint64_t> nonzero; // empty, or bit i % 64 of word i / 64 set for weight i kept

@@ -121,10 +121,7 @@ void Net::runLayer(const NetLayer& layer, bool folds, float* widened) {
     const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
 
     if (layer.nonzero != nullptr) {
-        // Widened into the tail of the weights' floats, then spread forward over the whole of them.
-        float* const values = widened + (layer.weightCount - layer.storedCount);
-        k.widenHalves(layer.weights, values, layer.storedCount);
-        k.expandNonzeros(layer.nonzero, values, layer.storedCount, widened, layer.weightCount);
+        k.widenNonzeros(layer.nonzero, layer.weights, layer.storedCount, widened, layer.weightCount);
     } else if (layer.weightCount > 0) {
         k.widenHalves(layer.weights, widened, layer.weightCount);
     }

@@ -18,7 +18,7 @@ constexpr KernelSet kScalar{false,
                             maxPool_scalar,
                             resizeBilinear_scalar,
                             widenHalves_scalar,
-                            expandNonzeros_scalar};
+                            widenNonzeros_scalar};
 
 #if QORFX_NET_SSE
 constexpr KernelSet kSse2{true,
@@ -36,26 +36,26 @@ constexpr KernelSet kSse2{true,
                           maxPool_sse,
                           resizeBilinear_sse,
                           widenHalves_sse,
-                          expandNonzeros_scalar};
+                          widenNonzeros_sse};
 
 // The wide kernels where they pay; the rest of each set is SSE2.
 constexpr KernelSet
 withWide(KernelSet set, void (*conv)(const WindowArgs&), void (*conv1x1)(const WindowArgs&),
          void (*depthwise)(const WindowArgs&), void (*resizeBilinear)(const ResizeArgs&),
-         void (*expandNonzeros)(const uint64_t*, const float*, int64_t, float*, int64_t)) {
+         void (*widenNonzeros)(const uint64_t*, const uint16_t*, int64_t, float*, int64_t)) {
     set.conv = conv;
     set.conv1x1 = conv1x1;
     set.depthwiseConv = depthwise;
     set.resizeBilinear = resizeBilinear;
     set.widenHalves = widenHalves_avx2;
-    set.expandNonzeros = expandNonzeros;
+    set.widenNonzeros = widenNonzeros;
     return set;
 }
 
 constexpr KernelSet kAvx2 =
-    withWide(kSse2, conv_avx2, conv1x1_avx2, depthwiseConv_avx2, resizeBilinear_avx2, expandNonzeros_avx2);
+    withWide(kSse2, conv_avx2, conv1x1_avx2, depthwiseConv_avx2, resizeBilinear_avx2, widenNonzeros_avx2);
 constexpr KernelSet kAvx512 = withWide(kSse2, conv_avx512, conv1x1_avx512, depthwiseConv_avx512,
-                                       resizeBilinear_avx512, expandNonzeros_avx512);
+                                       resizeBilinear_avx512, widenNonzeros_avx512);
 #endif
 
 } // namespace

@@ -24,7 +24,7 @@ struct KernelSet {
     void (*maxPool)(const WindowArgs&);
     void (*resizeBilinear)(const ResizeArgs&);
     void (*widenHalves)(const uint16_t*, float*, int64_t);
-    void (*expandNonzeros)(const uint64_t*, const float*, int64_t, float*, int64_t);
+    void (*widenNonzeros)(const uint64_t*, const uint16_t*, int64_t, float*, int64_t);
 };
 
 // The set of isa; the caller checks cpuRuns(isa) first.

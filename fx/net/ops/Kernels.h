@@ -113,15 +113,20 @@ void resizeNearest_scalar(const ResizeArgs& a);
 void widenHalves_scalar(const uint16_t* in, float* out, int64_t count);
 void widenHalves_sse(const uint16_t* in, float* out, int64_t count);
 void widenHalves_avx2(const uint16_t* in, float* out, int64_t count);
-// Mostly-zero weights back to all count of them: out[i] is the next of the valueCount values where
-// bit i % 64 of nonzero[i / 64] is set, else +0. values may be out's own tail (out + count -
-// valueCount): each one is read before its place in out is written, and nothing past them is read.
-void expandNonzeros_scalar(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                           int64_t count);
-void expandNonzeros_avx2(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                         int64_t count);
-void expandNonzeros_avx512(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                           int64_t count);
+// Mostly-zero weights back to all count of them, widened: out[i] is the next of the valueCount
+// halves, widened as by widenHalves, where bit i % 64 of nonzero[i / 64] is set, else +0. Nothing
+// past the halves is read.
+void widenNonzeros_scalar(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                          int64_t count);
+void widenNonzeros_sse(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                       int64_t count);
+void widenNonzeros_avx2(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                        int64_t count);
+void widenNonzeros_avx512(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                          int64_t count);
+// The same spreading of values already widened; they may be out's own tail (out + count - their
+// number): each one is read before its place in out is written.
+void spreadNonzeros_scalar(const uint64_t* nonzero, const float* values, float* out, int64_t count);
 
 void pad_scalar(const float* in, TensorShape inShape, float* out, TensorShape outShape, int32_t top,
                 int32_t left, int32_t channelsBefore);

@@ -1,6 +1,7 @@
 // The reference kernels on small hand-computed cases, chosen where a wrong border, order or
 // formula shows.
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/Half.h"
 #include "fx/net/ops/Border.h"
 
 #include "tests/fx/net/TensorTestSupport.h"
@@ -345,9 +346,10 @@ TEST(Kernels, DepthToSpaceSpreadsChannelGroupsOverBlocks) {
     }
 }
 
-// Values back to the places their bits name, +0 elsewhere, from another buffer or from out's own
-// tail; counts on both sides of the 64-bit words, with words all clear, all set and mixed.
-TEST(Kernels, ExpandNonzerosPutsEachValueAtItsBit) {
+// Values back to the places their bits name, +0 elsewhere: widened from halves, or already widened
+// and spread from another buffer or from out's own tail; counts on both sides of the 64-bit words,
+// with words all clear, all set and mixed.
+TEST(Kernels, NonzerosGoBackToTheirBits) {
     struct Case {
         const char* name;
         int64_t count;
@@ -364,28 +366,36 @@ TEST(Kernels, ExpandNonzerosPutsEachValueAtItsBit) {
          [](int64_t i) { return i < 64 || (i >= 128 && i % 5 != 1); }},
         {"the last only", 97, [](int64_t i) { return i == 96; }},
     };
+    enum class Way { WidenedFromHalves, SpreadFromElsewhere, SpreadInPlace };
     for (const Case& c : cases) {
-        for (bool inPlace : {false, true}) {
+        for (Way way : {Way::WidenedFromHalves, Way::SpreadFromElsewhere, Way::SpreadInPlace}) {
             std::vector<uint64_t> bits(static_cast<size_t>((c.count + 63) / 64), 0);
             std::vector<float> values;
+            std::vector<uint16_t> halves;
             for (int64_t i = 0; i < c.count; ++i) {
                 if (c.kept(i)) {
                     bits[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
-                    values.push_back(static_cast<float>(i) + 0.5f);
+                    // 1 + i / 1024: each element's own value
+                    halves.push_back(static_cast<uint16_t>(0x3c00 + i));
+                    values.push_back(fx::halfToFloat(halves.back()));
                 }
             }
+            const auto valueCount = static_cast<int64_t>(values.size());
             std::vector<float> out(static_cast<size_t>(c.count), -7.0f);
-            const float* from = values.data();
-            if (inPlace) {
-                std::copy(values.begin(), values.end(), out.end() - static_cast<ptrdiff_t>(values.size()));
-                from = out.data() + (c.count - static_cast<int64_t>(values.size()));
+            if (way == Way::WidenedFromHalves) {
+                fx::kernels::widenNonzeros_scalar(bits.data(), halves.data(), valueCount, out.data(),
+                                                  c.count);
+            } else if (way == Way::SpreadFromElsewhere) {
+                fx::kernels::spreadNonzeros_scalar(bits.data(), values.data(), out.data(), c.count);
+            } else {
+                std::copy(values.begin(), values.end(), out.end() - valueCount);
+                fx::kernels::spreadNonzeros_scalar(bits.data(), out.data() + (c.count - valueCount),
+                                                   out.data(), c.count);
             }
-            fx::kernels::expandNonzeros_scalar(bits.data(), from, static_cast<int64_t>(values.size()),
-                                               out.data(), c.count);
             for (int64_t i = 0; i < c.count; ++i) {
-                const float want = c.kept(i) ? static_cast<float>(i) + 0.5f : 0.0f;
-                ASSERT_EQ(out[static_cast<size_t>(i)], want)
-                    << c.name << ", count " << c.count << (inPlace ? ", in place" : "") << ", element " << i;
+                const float want = c.kept(i) ? fx::halfToFloat(static_cast<uint16_t>(0x3c00 + i)) : 0.0f;
+                ASSERT_EQ(out[static_cast<size_t>(i)], want) << c.name << ", count " << c.count << ", way "
+                                                             << static_cast<int>(way) << ", element " << i;
                 ASSERT_FALSE(std::signbit(out[static_cast<size_t>(i)])) << c.name << ", element " << i;
             }
         }

@@ -316,39 +316,31 @@ TEST_P(KernelsVector, WidenHalvesMatchesScalarForEveryValue) {
 }
 
 // Bit maps of several densities, counts on both sides of the 8- and 16-lane blocks and of the
-// 64-bit words, the values in a buffer of their own (ending where the values do, so a read past
-// them shows under AddressSanitizer) and in out's own tail.
-TEST_P(KernelsVector, ExpandNonzerosMatchesScalar) {
+// 64-bit words, finite halves of every kind (-0 and subnormals among them) in a buffer that ends
+// where they do, so a read past them shows under AddressSanitizer.
+TEST_P(KernelsVector, WidenNonzerosMatchesScalar) {
     const int64_t counts[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 1000};
     const uint32_t keepPerMille[] = {0, 300, 500, 900, 1000};
     uint32_t seed = 11;
     for (int64_t count : counts) {
         for (uint32_t keep : keepPerMille) {
-            for (bool inPlace : {false, true}) {
-                std::vector<uint64_t> bits(static_cast<size_t>((count + 63) / 64), 0);
-                std::vector<float> values;
-                for (int64_t i = 0; i < count; ++i) {
-                    seed = seed * 1664525u + 1013904223u;
-                    if ((seed >> 8) % 1000 < keep) {
-                        bits[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
-                        values.push_back(static_cast<float>(i) - 0.25f);
-                    }
+            std::vector<uint64_t> bits(static_cast<size_t>((count + 63) / 64), 0);
+            std::vector<uint16_t> halves;
+            for (int64_t i = 0; i < count; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                if ((seed >> 8) % 1000 < keep) {
+                    bits[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
+                    // Any sign and mantissa, any exponent but the one of infinities and NaNs.
+                    halves.push_back(static_cast<uint16_t>((seed >> 16) % 0x7c00u | (seed & 0x8000u)));
                 }
-                const auto valueCount = static_cast<int64_t>(values.size());
-                std::vector<float> want(static_cast<size_t>(count), -7.0f);
-                fx::kernels::expandNonzeros_scalar(bits.data(), values.data(), valueCount, want.data(),
-                                                   count);
-                std::vector<float> got(static_cast<size_t>(count), -7.0f);
-                std::vector<float> own(values);
-                const float* from = own.data();
-                if (inPlace) {
-                    std::copy(values.begin(), values.end(), got.end() - valueCount);
-                    from = got.data() + (count - valueCount);
-                }
-                set().expandNonzeros(bits.data(), from, valueCount, got.data(), count);
-                EXPECT_TRUE(sameBits(got, want)) << "count " << count << ", " << keep << " per mille kept"
-                                                 << (inPlace ? ", in place" : "") << " on " << GetParam();
             }
+            const auto valueCount = static_cast<int64_t>(halves.size());
+            std::vector<float> want(static_cast<size_t>(count), -7.0f);
+            fx::kernels::widenNonzeros_scalar(bits.data(), halves.data(), valueCount, want.data(), count);
+            std::vector<float> got(static_cast<size_t>(count), -7.0f);
+            set().widenNonzeros(bits.data(), halves.data(), valueCount, got.data(), count);
+            EXPECT_TRUE(sameBits(got, want))
+                << "count " << count << ", " << keep << " per mille kept on " << GetParam();
         }
     }
 }

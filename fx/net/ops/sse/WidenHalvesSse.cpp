@@ -34,4 +34,13 @@ void widenHalves_sse(const uint16_t* in, float* out, int64_t count) {
     widenHalves_scalar(in + i, out + i, count - i);
 }
 
+// Widened into out's tail, then spread forward over the whole of it: SSE2 has no lane shuffle by a
+// table to spread them as they are widened.
+void widenNonzeros_sse(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                       int64_t count) {
+    float* const values = out + (count - valueCount);
+    widenHalves_sse(halves, values, valueCount);
+    spreadNonzeros_scalar(nonzero, values, out, count);
+}
+
 } // namespace fx::kernels

@@ -3,6 +3,7 @@
 // Everything shared is included first and so compiled for the baseline; only the wide templates
 // after the target pragma are built for AVX2. An out-of-line copy of a shared inline helper (which
 // the linker may pick for any caller) can then never carry AVX2 code into the SSE2 path.
+#include "fx/net/Half.h"
 #include "fx/net/LayerRecord.h"
 #include "fx/net/ops/Kernels.h"
 #include "fx/net/ops/ResizeGeometry.h"
@@ -81,23 +82,25 @@ constexpr ExpandLanes kExpandLanes;
 
 } // namespace
 
-void expandNonzeros_avx2(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                         int64_t count) {
+void widenNonzeros_avx2(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                        int64_t count) {
     const __m256i lane = _mm256_set_epi32(128, 64, 32, 16, 8, 4, 2, 1);
     int64_t i = 0;
     int64_t next = 0;
-    // Eight values are loaded whatever the byte holds, so the last ones go one by one.
+    // Eight halves are loaded whatever the byte holds, so the last ones go one by one.
     for (; i + 8 <= count && next + 8 <= valueCount; i += 8) {
         const auto m = static_cast<int32_t>((nonzero[i / 64] >> (i % 64)) & 0xffu);
+        const __m256 values =
+            _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(halves + next)));
         const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpandLanes.lanes[m]));
-        const __m256 spread = _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + next), from);
+        const __m256 spread = _mm256_permutevar8x32_ps(values, from);
         const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), lane), lane);
         _mm256_storeu_ps(out + i, _mm256_and_ps(spread, _mm256_castsi256_ps(set)));
         next += __builtin_popcount(static_cast<unsigned>(m));
     }
     for (; i < count; ++i) {
         const bool on = (nonzero[i / 64] >> (i % 64)) & 1u;
-        out[i] = on ? values[next] : 0.0f;
+        out[i] = on ? halfToFloat(halves[next]) : 0.0f;
         next += on;
     }
 }

@@ -3,6 +3,7 @@
 // Everything shared is included first and so compiled for the baseline; only the wide templates
 // after the target pragma are built for AVX-512F. An out-of-line copy of a shared inline helper (which
 // the linker may pick for any caller) can then never carry AVX-512F code into the SSE2 path.
+#include "fx/net/Half.h"
 #include "fx/net/LayerRecord.h"
 #include "fx/net/ops/Kernels.h"
 #include "fx/net/ops/ResizeGeometry.h"
@@ -53,20 +54,22 @@ void resizeBilinear_avx512(const ResizeArgs& a) {
     wide::resizeBilinear<wide::Avx512Vec>(a);
 }
 
-void expandNonzeros_avx512(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                           int64_t count) {
-    (void)valueCount;
+void widenNonzeros_avx512(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                          int64_t count) {
     int64_t i = 0;
     int64_t next = 0;
-    // The expanding load reads only the values its mask takes.
-    for (; i + 16 <= count; i += 16) {
+    // Sixteen halves are loaded whatever the mask holds, so the last ones go one by one.
+    for (; i + 16 <= count && next + 16 <= valueCount; i += 16) {
         const auto m = static_cast<__mmask16>((nonzero[i / 64] >> (i % 64)) & 0xffffu);
-        _mm512_storeu_ps(out + i, _mm512_maskz_expandloadu_ps(m, values + next));
+        // The masked form: GCC takes the plain one's undefined pass-through for an unset value.
+        const __m512 values = _mm512_maskz_cvtph_ps(
+            0xffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves + next)));
+        _mm512_storeu_ps(out + i, _mm512_maskz_expand_ps(m, values));
         next += __builtin_popcount(static_cast<unsigned>(m));
     }
     for (; i < count; ++i) {
         const bool on = (nonzero[i / 64] >> (i % 64)) & 1u;
-        out[i] = on ? values[next] : 0.0f;
+        out[i] = on ? halfToFloat(halves[next]) : 0.0f;
         next += on;
     }
 }

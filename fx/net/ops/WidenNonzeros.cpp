@@ -1,13 +1,23 @@
+#include "fx/net/Half.h"
 #include "fx/net/ops/Kernels.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace fx::kernels {
 
-void expandNonzeros_scalar(const uint64_t* nonzero, const float* values, int64_t valueCount, float* out,
-                           int64_t count) {
+void widenNonzeros_scalar(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
+                          int64_t count) {
+    int64_t next = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const bool set = (nonzero[i / 64] >> (i % 64)) & 1u;
+        out[i] = set ? halfToFloat(halves[next]) : 0.0f;
+        next += set;
+    }
+    (void)valueCount;
+}
+
+void spreadNonzeros_scalar(const uint64_t* nonzero, const float* values, float* out, int64_t count) {
     int64_t next = 0;
     for (int64_t base = 0; base < count; base += 64) {
         const uint64_t bits = nonzero[base / 64];
@@ -27,8 +37,6 @@ void expandNonzeros_scalar(const uint64_t* nonzero, const float* values, int64_t
             }
         }
     }
-    assert(next == valueCount);
-    (void)valueCount;
 }
 
 } // namespace fx::kernels
