@@ -121,8 +121,8 @@ int printMemory(const ModelChoice& choice) {
     const auto bytes = [](int64_t floats) { return static_cast<long long>(floats * int64_t{sizeof(float)}); };
     const long long planned = bytes(plan.pinnedCount + plan.scratchCount);
     const long long sum = bytes(all);
-    std::printf("%s: tensors %lld bytes planned (%lld pinned, %lld scratch), %lld bytes for all tensors "
-                "(%.1f%%)\n",
+    std::printf("%s: tensors and widened weights %lld bytes planned (%lld pinned, %lld scratch), %lld bytes "
+                "for all tensors (%.1f%%)\n",
                 choice.name, planned, bytes(plan.pinnedCount), bytes(plan.scratchCount), sum,
                 sum > 0 ? 100.0 * static_cast<double>(planned) / static_cast<double>(sum) : 0.0);
     return 0;
