@@ -1,9 +1,13 @@
-// The tests' X server: Xvfb with one screen (one monitor).
+// The tests' X server: Xvfb with one screen (one monitor). It never resets: by default it resets each
+// time its last client leaves, between one qorfx-live run and the next, and a client that connects
+// while it does may never get an answer (seen under a loaded machine: qorfx-live waited in
+// XOpenDisplay until killed). Keys do not repeat: without resets a key a test pressed as a window
+// closed would go on repeating into the next run.
 #include "tests/tools/qorfx-live/PrivateDisplay.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const xvfb = ::testing::AddGlobalTestEnvironment(
-    new qorfx::test::PrivateDisplay({"Xvfb", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}));
+[[maybe_unused]] const auto* const xvfb = ::testing::AddGlobalTestEnvironment(new qorfx::test::PrivateDisplay(
+    {"Xvfb", "-screen", "0", "1280x800x24", "-noreset", "-r", "-nolisten", "tcp"}));
 
 } // namespace
