@@ -112,10 +112,14 @@ TEST(SharedScratch, AnInputInTheScratchGivesWhatAPinnedOneGives) {
                 qorfx::test::randomValues(static_cast<size_t>(floatsOf(m, m.input)), seed, 0.0f, 1.0f);
             std::copy(in.begin(), in.end(), a.beginRun());
             a.run();
+            // Only the outputs: the input's floats went back to the scratch with the run.
             const Held pinned = alone(m, seed);
-            const Held got = heldBy(a, m);
-            EXPECT_TRUE(qorfx::test::sameBits(got.output, pinned.output) &&
-                        qorfx::test::sameBits(got.secondOutput, pinned.secondOutput))
+            const int32_t second = m.outputCount >= 2 ? m.secondOutput : m.output;
+            const std::vector<float> output(a.outputData(), a.outputData() + floatsOf(m, m.output));
+            const std::vector<float> secondOutput(a.secondOutputData(),
+                                                  a.secondOutputData() + floatsOf(m, second));
+            EXPECT_TRUE(qorfx::test::sameBits(output, pinned.output) &&
+                        qorfx::test::sameBits(secondOutput, pinned.secondOutput))
                 << c.name << ", seed " << seed;
         }
     }
