@@ -126,6 +126,9 @@ bool sendKeys(const std::vector<std::string>& keys) {
 
 void quitWithEscape() {
     sendKeys({"Escape"});
+    // The window closes on the press, and the release can be lost with it: the server, which keeps
+    // its state from run to run, would take Escape as held in the next run.
+    std::system("timeout 10 xdotool keyup Escape >/dev/null 2>&1");
 }
 
 long long numberAfter(const std::string& text, const std::string& prefix) {
