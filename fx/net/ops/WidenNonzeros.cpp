@@ -1,5 +1,5 @@
-#include "fx/net/Half.h"
 #include "fx/net/ops/Kernels.h"
+#include "fx/net/ops/WidenNonzerosFrom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,12 +8,7 @@ namespace fx::kernels {
 
 void widenNonzeros_scalar(const uint64_t* nonzero, const uint16_t* halves, int64_t valueCount, float* out,
                           int64_t count) {
-    int64_t next = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const bool set = (nonzero[i / 64] >> (i % 64)) & 1u;
-        out[i] = set ? halfToFloat(halves[next]) : 0.0f;
-        next += set;
-    }
+    widenNonzerosFrom(nonzero, halves, out, 0, 0, count);
     (void)valueCount;
 }
 

@@ -3,12 +3,12 @@
 // Everything shared is included first and so compiled for the baseline; only the wide templates
 // after the target pragma are built for AVX-512F. An out-of-line copy of a shared inline helper (which
 // the linker may pick for any caller) can then never carry AVX-512F code into the SSE2 path.
-#include "fx/net/Half.h"
 #include "fx/net/LayerRecord.h"
 #include "fx/net/ops/Kernels.h"
 #include "fx/net/ops/ResizeGeometry.h"
 #include "fx/net/ops/TapRange.h"
 #include "fx/net/ops/Unroll.h"
+#include "fx/net/ops/WidenNonzerosFrom.h"
 
 #include <immintrin.h>
 
@@ -67,11 +67,7 @@ void widenNonzeros_avx512(const uint64_t* nonzero, const uint16_t* halves, int64
         _mm512_storeu_ps(out + i, _mm512_maskz_expand_ps(m, values));
         next += __builtin_popcount(static_cast<unsigned>(m));
     }
-    for (; i < count; ++i) {
-        const bool on = (nonzero[i / 64] >> (i % 64)) & 1u;
-        out[i] = on ? halfToFloat(halves[next]) : 0.0f;
-        next += on;
-    }
+    widenNonzerosFrom(nonzero, halves, out, i, next, count);
 }
 
 } // namespace fx::kernels
