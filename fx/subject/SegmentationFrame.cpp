@@ -22,23 +22,20 @@ int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t hei
 }
 
 float blendIntoMask(const float* latest, size_t count, std::vector<float>& mask, bool sameSize,
-                    float stillShare) {
-    constexpr double kStillChange = 0.05;
+                    const float* paces) {
+    // A held pixel still takes a change this large at once: the network decided, noise does not.
+    constexpr float kDecidedChange = 0.75f;
     if (!sameSize || mask.size() != count || count == 0) {
         mask.assign(latest, latest + count);
         return 0.0f;
     }
     double sum = 0.0;
-    double person = 0.0;
-    for (size_t i = 0; i < count; ++i) {
-        sum += std::fabs(latest[i] - mask[i]);
-        person += mask[i];
-    }
-    const float share = sum < kStillChange * person ? stillShare : 1.0f;
     for (size_t i = 0; i < count; ++i) {
         const float v = latest[i];
         const float p = mask[i];
-        mask[i] = p + share * (0.35f + 0.65f * std::fabs(2.0f * v - 1.0f)) * (v - p);
+        sum += std::fabs(v - p);
+        const float pace = paces != nullptr && std::fabs(v - p) < kDecidedChange ? paces[i] : 1.0f;
+        mask[i] = p + pace * (0.35f + 0.65f * std::fabs(2.0f * v - 1.0f)) * (v - p);
     }
     return static_cast<float>(sum / static_cast<double>(count));
 }

@@ -14,12 +14,12 @@ int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t hei
 
 // Steadies the previous frame's blended `mask` towards this frame's network mask (`count` values):
 // confident pixels take the new value almost fully, undecided ones move 35% of the way. With
-// `stillShare` below 1, a frame that changes the mask by less than a twentieth of the person it
-// holds (camera noise on a still shot; not motion, not a cut) moves every pixel only that share of
-// the way. Returns the motion (mean absolute change); without a previous mask of the same size the
-// mask becomes the network's and the motion is 0.
+// `paces`, each pixel moves only its pace's share of that, unless it changed by three quarters or
+// more (a person found or lost where the picture held still). Returns the motion (mean absolute
+// change); without a previous mask of the same size the mask becomes the network's and the motion
+// is 0.
 float blendIntoMask(const float* latest, size_t count, std::vector<float>& mask, bool sameSize,
-                    float stillShare = 1.0f);
+                    const float* paces = nullptr);
 
 // Mask (top row first) to bytes, bottom row first, 0..255 rounded half away from zero.
 void maskToBytes(const std::vector<float>& mask, int32_t width, int32_t height, std::vector<uint8_t>& bytes);

@@ -139,6 +139,7 @@ void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
 void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     framing = frame.framing;
     noticeCut(frame);
+    pictureMotion.see(frame.pixels, frame.width, frame.height);
     if (frame.framing == kFramingCloseUp) {
         performerCount = 0;
         framesSinceDetection = 1 << 20;
@@ -323,11 +324,12 @@ bool SubjectAnalysis::segmentBodies(const AnalysisFrame& frame) {
 
 float SubjectAnalysis::steadyMask(const AnalysisFrame& frame, bool stage) {
     // The pose networks' outlines move more under camera noise than the close-up network's (they
-    // see each person smaller): on a still shot they are held at half the pace.
-    constexpr float kStageStillShare = 0.5f;
+    // see each person smaller): where the picture did not move, they are held.
+    constexpr float kStageStillPace = 0.1f;
     const bool sameSize = maskWidth == frame.width && maskHeight == frame.height;
     const size_t n = static_cast<size_t>(frame.width) * frame.height;
-    const float motion = blendIntoMask(output, n, mask, sameSize, stage ? kStageStillShare : 1.0f);
+    const float motion =
+        blendIntoMask(output, n, mask, sameSize, stage ? pictureMotion.paces(kStageStillPace) : nullptr);
     // From here on the mask and its size describe this frame, even if a later step fails.
     maskWidth = frame.width;
     maskHeight = frame.height;

@@ -14,6 +14,7 @@
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceFinder.h"
 #include "fx/subject/Framing.h"
+#include "fx/subject/PictureMotion.h"
 #include "fx/subject/PoseDetection.h"
 #include "fx/subject/SubjectMeasure.h"
 
@@ -111,6 +112,7 @@ class SubjectAnalysis {
     int32_t framesSinceDetection = 1 << 20;
     bool cut = false;                   // the latest frame's picture is not the one before
     std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
+    PictureMotion pictureMotion;
     int32_t framing = kFramingAuto;     // of the latest frame
     const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
     const float* output = nullptr;      // this frame's person probabilities, before steadying

@@ -37,8 +37,10 @@ in vec2 vUV;
 out vec4 fragColor;
 
 void main() {
-    // guide colour as stored (premultiplied)
-    vec3 g = texture(uIn, vUV * uMax).rgb;
+    // guide colour as stored (premultiplied), from two taps between pixels: camera noise on one
+    // pixel's colour would otherwise shake its weights
+    vec2 between = 0.5 / vec2(textureSize(uIn, 0));
+    vec3 g = 0.5 * (texture(uIn, vUV * uMax + between).rgb + texture(uIn, vUV * uMax - between).rgb);
     vec2 mp = vUV * uMaskSize - 0.5;
     vec2 base = floor(mp);
     // joint bilateral weights over 4x4 mask texels

@@ -2,7 +2,8 @@
 // from the knees up, grey and dim (basketball2.png), in 4:3 and in a 16:9 crop. Each man's
 // reference mask is what the full body landmark network sees in a region chosen by eye around him,
 // run by qorfx-net; the key's "Matte" must cover most of each and lie mostly on them, keep
-// covering them frame after frame, and cover them right after a cut to the shot.
+// covering them frame after frame, hold still under camera noise, and cover them right after a cut
+// to the shot.
 #include "effects/bodykey/BodyKeyParams.h"
 #include "fx/subject/Framing.h"
 #include "tests/fx/subject/PictureFiles.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -179,6 +181,65 @@ TEST_F(BodyKeyStageCutTest, BothMenAreKeyedRightAfterACut) {
             ASSERT_LT(late, 12) << c.name << ": the men are not keyed";
         }
         EXPECT_LE(late, c.framesLate) << c.name;
+    }
+}
+
+// Camera noise of up to 10 levels either way on each channel, new in every frame.
+Picture withNoise(const Picture& picture, uint32_t frame) {
+    Picture out = picture;
+    uint32_t state = 2166136261u ^ (frame * 16777619u);
+    for (size_t i = 0; i < out.rgba.size(); ++i) {
+        if (i % 4 == 3) {
+            continue;
+        }
+        state = state * 1664525u + 1013904223u;
+        const int32_t v = out.rgba[i] + static_cast<int32_t>((state >> 16) % 21) - 10;
+        out.rgba[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+    }
+    return out;
+}
+
+class BodyKeyStageNoiseTest : public GlTest {};
+
+// On a still stage shot with camera noise the men's small outlines hold still where the picture
+// does, yet stay on them.
+TEST_F(BodyKeyStageNoiseTest, TheMatteHoldsStillUnderCameraNoise) {
+    std::string error;
+    const Picture picture = readPng(std::string(QORFX_MEDIA_DIR) + "/basketball2.png", error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::vector<std::vector<float>> references =
+        referencesOf(kWholePicture, picture, std::string(QORFX_PICTURE_DIR) + "/stage-noise");
+    for (const std::vector<float>& reference : references) {
+        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
+    }
+    SubjectRig rig(picture.width, picture.height);
+    ASSERT_TRUE(rig.ok());
+    ASSERT_TRUE(rig.renderOffline());
+    rig.set(fx::kOutputParam, static_cast<float>(fx::kOutputMatte));
+    Picture previous;
+    double change = 0.0;
+    int32_t measured = 0;
+    for (uint32_t i = 0; i < 50; ++i) {
+        rig.setInput(withNoise(picture, i));
+        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+        const Picture matte = rig.output();
+        if (i >= 30) {
+            int64_t moved = 0;
+            int64_t all = 0;
+            for (size_t p = 0; p < matte.rgba.size(); p += 4) {
+                moved += std::abs(int32_t{matte.rgba[p]} - int32_t{previous.rgba[p]});
+                all += matte.rgba[p];
+            }
+            change += static_cast<double>(moved) / static_cast<double>(std::max<int64_t>(all, 1));
+            ++measured;
+        }
+        previous = matte;
+    }
+    change /= measured;
+    std::printf("stage under noise: the matte changes %.3f%% of itself per frame\n", 100.0 * change);
+    EXPECT_LT(change, 0.0035);
+    for (size_t k = 0; k < references.size(); ++k) {
+        EXPECT_GE(coverage(previous, references[k]), 0.75) << "man " << k << " covered";
     }
 }
 

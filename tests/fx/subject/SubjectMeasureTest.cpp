@@ -44,11 +44,11 @@ TEST(SegmentationFrame, InputIsTopRowFirstAndCountsTransparentPixels) {
     }
 }
 
-TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsAndStillShots) {
+TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsAndHeldOnes) {
     struct Row {
         const char* name;
         bool sameSize;
-        float stillShare;
+        float pace; // 1: no paces given
         float previous, value, blended, motion;
     };
     const Row rows[] = {
@@ -58,18 +58,18 @@ TEST(SegmentationFrame, BlendSteadiesUndecidedPixelsAndStillShots) {
         {"confident background", true, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f},
         {"undecided", true, 1.0f, 0.0f, 0.5f, 0.175f, 0.5f},
         {"unchanged", true, 1.0f, 0.7f, 0.7f, 0.7f, 0.0f},
-        // a change of 1/64 of the person: held at the still share
-        {"still shot", true, 0.5f, 1.0f, 0.984375f, 1.0f - 0.5f * 0.9796875f * 0.015625f, 0.015625f},
-        {"still shot, no share asked", true, 1.0f, 1.0f, 0.984375f, 1.0f - 0.9796875f * 0.015625f, 0.015625f},
-        // 1/8 of the person: motion, followed as without the share
-        {"moving", true, 0.5f, 1.0f, 0.875f, 1.0f - 0.8375f * 0.125f, 0.125f},
-        {"cut", true, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f},
+        {"held", true, 0.1f, 0.2f, 0.6f, 0.2f + 0.1f * 0.48f * 0.4f, 0.4f},
+        {"held, first frame", false, 0.1f, 0.2f, 0.6f, 0.6f, 0.0f},
+        // a person found where the picture held still
+        {"held, decided", true, 0.1f, 0.1f, 0.95f, 0.1f + 0.935f * 0.85f, 0.85f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<float> latest(4, row.value);
+        const std::vector<float> paces(4, row.pace);
         std::vector<float> mask(row.sameSize ? 4 : 9, row.previous);
-        EXPECT_FLOAT_EQ(fx::blendIntoMask(latest.data(), latest.size(), mask, row.sameSize, row.stillShare),
+        EXPECT_FLOAT_EQ(fx::blendIntoMask(latest.data(), latest.size(), mask, row.sameSize,
+                                          row.pace < 1.0f ? paces.data() : nullptr),
                         row.motion);
         ASSERT_EQ(mask.size(), latest.size());
         EXPECT_FLOAT_EQ(mask[3], row.blended);
