@@ -21,7 +21,7 @@ constexpr int32_t kDetectAutoEvery = 4;
 constexpr int32_t kDetectTrackingEvery = 12;
 // A frame whose analysis picture differs from the previous one by this much (the mean absolute
 // difference of its green bytes, sampled every kCutSampleStep pixels) is a cut, or a whip pan: the
-// detector looks at the next frame rather than waiting for its turn.
+// detector looks at it rather than waiting for its turn.
 constexpr int32_t kCutDifference = 24;
 constexpr int32_t kCutSampleStep = 4;
 // Presence under which a posed performer is doubted (see Performer::doubted).
@@ -101,18 +101,23 @@ bool SubjectAnalysis::Performer::doubted() const {
     return posed && pose.presence < kDoubtedPresence;
 }
 
+bool SubjectAnalysis::doubtsAPerformer() const {
+    return std::any_of(performers, performers + performerCount, [](const Performer& p) { return p.doubted(); });
+}
+
+int32_t SubjectAnalysis::detectionEvery() const {
+    return doubtsAPerformer()             ? kDetectAutoEvery
+           : performerCount > 0           ? kDetectTrackingEvery
+           : framing == kFramingFullBody  ? 1
+                                          : kDetectAutoEvery;
+}
+
 bool SubjectAnalysis::wantsDetection() const {
-    const bool doubted =
-        std::any_of(performers, performers + performerCount, [](const Performer& p) { return p.doubted(); });
-    if (framing == kFramingCloseUp || (performerCount == kMaxPerformers && !doubted)) {
+    if (framing == kFramingCloseUp || (performerCount == kMaxPerformers && !doubtsAPerformer())) {
         return false;
     }
-    const int32_t every = doubted                       ? kDetectAutoEvery
-                          : performerCount > 0          ? kDetectTrackingEvery
-                          : framing == kFramingFullBody ? 1
-                          : cut                         ? 1
-                                                        : kDetectAutoEvery;
-    return framesSinceDetection + 1 >= every;
+    // Following nobody, every frame carries the picture, so a cut's own frame can be looked at.
+    return performerCount == 0 || framesSinceDetection + 1 >= detectionEvery();
 }
 
 void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
@@ -171,7 +176,7 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     }
 
     framesSinceDetection = std::min(framesSinceDetection + 1, 1 << 20);
-    if (frame.hasDetectorPicture) {
+    if (frame.hasDetectorPicture && (cut || framesSinceDetection >= detectionEvery())) {
         framesSinceDetection = 0;
         detectBodies(frame);
     }

@@ -51,7 +51,8 @@ class SubjectAnalysis {
     std::vector<uint8_t>& maskBytes() { return bytes; }
     // Where the next frame's body crops go, largest performer first; returns how many.
     int32_t nextBodyRegions(BodyRegion (&regions)[kMaxPerformers]) const;
-    // Whether the next frame should carry the detector's picture.
+    // Whether the next frame should carry the detector's picture: always while following nobody,
+    // though the detector looks only at every few such frames and at a cut's.
     bool wantsDetection() const;
 
     // The steps of analyse, in order, for measuring where a frame's time goes.
@@ -86,6 +87,9 @@ class SubjectAnalysis {
 
     // Whether the analysis picture changed as at a cut since the previous frame's (see `cut`).
     void noticeCut(const AnalysisFrame& frame);
+    bool doubtsAPerformer() const;
+    // The detector's turn, in analysed frames since it last looked.
+    int32_t detectionEvery() const;
     void detectBodies(const AnalysisFrame& frame);
     // The landmark network's input for the next readBody, which runs it on a crop cut from `cropped`.
     float* beginBodyRead();

@@ -141,9 +141,9 @@ const Case kWholePicture{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f,
 
 class BodyKeyStageCutTest : public GlTest {};
 
-// After a hard cut from grey to the stage shot, "Full Body" keys both men in the cut's own frame
-// (the detector's picture of that frame gives their first crops); "Auto", whose detector looks at
-// every 4th frame while it follows nobody, looks at the frame after a cut and keys them there.
+// After a hard cut from grey to the stage shot, both men are keyed in the cut's own frame (the
+// detector's picture of that frame gives their first crops), with "Full Body" and with "Auto", whose
+// detector looks at every 4th frame while it follows nobody, and at a cut's.
 TEST_F(BodyKeyStageCutTest, BothMenAreKeyedRightAfterACut) {
     constexpr uint32_t kFramingParam = fx::kBodyKeyParamCount + 3;
     struct CutCase {
@@ -151,7 +151,7 @@ TEST_F(BodyKeyStageCutTest, BothMenAreKeyedRightAfterACut) {
         fx::Framing framing;
         int32_t framesLate; // the first frame keying both men, counted from the cut's own
     };
-    const CutCase cases[] = {{"Full Body", fx::kFramingFullBody, 0}, {"Auto", fx::kFramingAuto, 1}};
+    const CutCase cases[] = {{"Full Body", fx::kFramingFullBody, 0}, {"Auto", fx::kFramingAuto, 0}};
     std::string error;
     const Picture picture = readPng(std::string(QORFX_MEDIA_DIR) + "/basketball2.png", error);
     ASSERT_TRUE(error.empty()) << error;
