@@ -41,6 +41,9 @@ struct HostFigures {
     Size size;
     FrameTime first;
     FrameTime second;
+    // The render thread's own CPU in plugMain, without the GL work it waits for.
+    FrameTime firstCpu;
+    FrameTime secondCpu;
 };
 
 // One instance at the size rendering a moving textured input through plugMain, alternating stretches

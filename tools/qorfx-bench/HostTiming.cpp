@@ -4,6 +4,7 @@
 
 #include "host/HostGl.h"
 #include "host/PluginInstance.h"
+#include "platform/ThreadTime.h"
 
 #include <GL/glew.h>
 
@@ -69,16 +70,24 @@ class HostRun {
     }
 
     // Milliseconds from the call to the end of the GL work; a negative value when the call failed.
-    double frame(float value) {
+    // The render thread's own CPU milliseconds in the call go to `cpu`.
+    double frame(float value, double& cpu) {
         if (!instance.setParameter(static_cast<uint32_t>(parameterIndex), value)) {
             return -1.0;
         }
         output.bind();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = platform::currentThreadCpuSeconds();
         const bool ok = instance.process(input.frame(frameIndex++), output.fbo());
+        cpu = (platform::currentThreadCpuSeconds() - cpuStart) * 1e3;
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         return ok ? std::chrono::duration<double, std::milli>(end - start).count() : -1.0;
+    }
+
+    double frame(float value) {
+        double cpu = 0.0;
+        return frame(value, cpu);
     }
 
   private:
@@ -98,6 +107,7 @@ std::string measure(HostRun& host, Size size, const RunSettings& run, const Host
     }
     std::vector<double> first;
     std::vector<double> second;
+    std::vector<double> cpu[2];
     // the first effect frame after a bypass stretch is a keyframe, which costs the same passes
     while (static_cast<int>(second.size()) < run.frames) {
         for (int mode = 0; mode < 2; ++mode) {
@@ -109,18 +119,22 @@ std::string measure(HostRun& host, Size size, const RunSettings& run, const Host
                 }
             }
             for (int i = 0; i < kStretch && static_cast<int>(samples.size()) < run.frames; ++i) {
-                const double ms = host.frame(value);
+                double cpuMs = 0.0;
+                const double ms = host.frame(value, cpuMs);
                 if (ms < 0.0) {
                     return "a frame with \"" + comparison.parameter + "\" at " + std::to_string(value) +
                            ", " + sizeText(size) + ", failed";
                 }
                 samples.push_back(ms);
+                cpu[mode].push_back(cpuMs);
             }
         }
     }
     figures.size = size;
     figures.first = summarise(first);
     figures.second = summarise(second);
+    figures.firstCpu = summarise(cpu[0]);
+    figures.secondCpu = summarise(cpu[1]);
     return "";
 }
 

@@ -141,6 +141,15 @@ std::string readStill(const std::string& path, render::Picture& still) {
     return "";
 }
 
+// One "Framing" against "Close-Up": whole frames, then the render thread's own CPU in plugMain
+// (without the GL work, which a software GL does on its own threads).
+void printFraming(const char* framing, const HostFigures& g, const char* what) {
+    std::printf("  %-9s %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (%s)\n", framing, g.first.median,
+                g.first.mean, g.second.median, g.second.mean, ratio(g.first.median, g.second.median), what);
+    std::printf("            render thread's own CPU %5.2f against %5.2f ms, %5.2fx\n", g.firstCpu.median,
+                g.secondCpu.median, ratio(g.firstCpu.median, g.secondCpu.median));
+}
+
 int timeSubject(const Options& options) {
     host::PluginModule module;
     std::string error;
@@ -173,10 +182,16 @@ int timeSubject(const Options& options) {
         std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
         return kFailed;
     }
-    std::printf("  Full Body %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (the detector's picture each "
-                "capture)\n",
-                g.first.median, g.first.mean, g.second.median, g.second.mean,
-                ratio(g.first.median, g.second.median));
+    printFraming("Full Body", g, "the detector's picture each capture");
+    // "Auto" following nobody also carries the detector's picture in every capture, for a cut's frame.
+    HostComparison searching = framing;
+    searching.first = 0.0f;
+    error = timeThroughHost(module, {1920, 1080}, options.run, searching, g);
+    if (!error.empty()) {
+        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+        return kFailed;
+    }
+    printFraming("Auto", g, "following nobody: the detector's picture each capture");
     if (!options.people.empty()) {
         render::Picture people;
         error = readStill(options.people, people);
@@ -192,11 +207,8 @@ int timeSubject(const Options& options) {
             std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
             return kFailed;
         }
-        std::printf(
-            "  Full Body %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (following the people of %s: "
-            "their crops each capture)\n",
-            g.first.median, g.first.mean, g.second.median, g.second.mean,
-            ratio(g.first.median, g.second.median), options.people.c_str());
+        const std::string what = "following the people of " + options.people + ": their crops each capture";
+        printFraming("Full Body", g, what.c_str());
     }
 
     std::printf("\nsubject worker, mean ms per analysed frame (one thread):\n");
