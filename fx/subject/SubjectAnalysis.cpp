@@ -329,12 +329,18 @@ bool SubjectAnalysis::segmentBodies(const AnalysisFrame& frame) {
 
 float SubjectAnalysis::steadyMask(const AnalysisFrame& frame, bool stage) {
     // The pose networks' outlines move more under camera noise than the close-up network's (they
-    // see each person smaller): where the picture did not move, they are held.
-    constexpr float kStageStillPace = 0.1f;
+    // see each person smaller): where the picture did not move, they are held, unless the mask now
+    // describes other performers.
+    const auto posed = static_cast<int32_t>(
+        std::count_if(performers, performers + performerCount, [](const Performer& p) { return p.posed; }));
+    if (stage && (!steadiedStage || posed != steadiedPosed)) {
+        pictureMotion.restart();
+    }
+    steadiedStage = stage;
+    steadiedPosed = posed;
     const bool sameSize = maskWidth == frame.width && maskHeight == frame.height;
     const size_t n = static_cast<size_t>(frame.width) * frame.height;
-    const float motion =
-        blendIntoMask(output, n, mask, sameSize, stage ? pictureMotion.paces(kStageStillPace) : nullptr);
+    const float motion = blendIntoMask(output, n, mask, sameSize, stage ? pictureMotion.paces() : nullptr);
     // From here on the mask and its size describe this frame, even if a later step fails.
     maskWidth = frame.width;
     maskHeight = frame.height;

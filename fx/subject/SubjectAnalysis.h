@@ -117,6 +117,8 @@ class SubjectAnalysis {
     bool cut = false;                   // the latest frame's picture is not the one before
     std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
     PictureMotion pictureMotion;
+    bool steadiedStage = false; // the last mask steadied was the pose networks'
+    int32_t steadiedPosed = 0;  // of as many performers
     int32_t framing = kFramingAuto;     // of the latest frame
     const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
     const float* output = nullptr;      // this frame's person probabilities, before steadying

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kW = 64;
 constexpr int32_t kH = 32;
-constexpr float kStill = 0.1f;
 
 // RGBA, bottom row first, as the render thread hands it over; `level` is given top row first.
 std::vector<uint8_t> picture(int32_t width, int32_t height, const std::function<int32_t(int32_t, int32_t)>& level) {
@@ -47,46 +47,66 @@ std::vector<uint8_t> edgeAt(int32_t edge, int32_t frame = -1) {
 } // namespace
 
 TEST(PictureMotion, HoldsWhatNoiseShakesAndFollowsWhatMoves) {
-    struct Bounds {
-        int32_t x0, y0, x1, y1; // the mask pixels that follow at once; the rest are held
+    struct Expected {
+        int32_t x0, y0, x1, y1; // blocks (8x8 pixels) whose pixels take `inside` of the change
+        float inside, outside;  // and the others' pixels
     };
     struct Case {
         const char* name;
         std::vector<std::vector<uint8_t>> frames;
-        Bounds follows;
+        int32_t restartAfter; // the frame after which the mask's subject changes, or -1
+        Expected paces;
     };
-    const Bounds all{0, 0, kW, kH};
-    const Bounds none{0, 0, 0, 0};
+    const auto flat = [](int32_t width) { return picture(width, kH, [](int32_t, int32_t) { return 100; }); };
     std::vector<std::vector<uint8_t>> noisy;
     for (int32_t f = 0; f < 6; ++f) {
         noisy.push_back(edgeAt(20, f));
     }
+    const std::vector<std::vector<uint8_t>> longStill(120, edgeAt(20));
     // Bright rows at the bottom of the picture: the first ones handed over, the mask's last.
     const std::vector<uint8_t> bottomLit =
         picture(kW, kH, [](int32_t, int32_t y) { return y >= kH - 8 ? 200 : 100; });
     const Case cases[] = {
-        {"first picture", {edgeAt(20)}, all},
-        {"camera noise only", noisy, none},
+        {"first picture", {edgeAt(20)}, -1, {0, 0, 8, 4, 1.0f, 1.0f}},
+        // still for 5 frames: a sixth of the change
+        {"camera noise only", noisy, -1, {0, 0, 0, 0, 1.0f, 1.0f / 6.0f}},
+        {"still for long", longStill, -1, {0, 0, 0, 0, 1.0f, 0.05f}},
         // 3 levels on its block's mean: not yet
-        {"edge moved a pixel", {edgeAt(20), edgeAt(21)}, none},
+        {"edge moved a pixel", {edgeAt(20), edgeAt(21)}, -1, {0, 0, 0, 0, 1.0f, 0.5f}},
         // a slow pan adds up: the block and its neighbours follow
-        {"edge moved a pixel twice", {edgeAt(20), edgeAt(21), edgeAt(22)}, {8, 0, 32, kH}},
-        {"edge moved, then held", {edgeAt(20), edgeAt(28), edgeAt(28)}, none},
-        {"bottom rows lit", {picture(kW, kH, [](int32_t, int32_t) { return 100; }), bottomLit}, {0, kH - 16, kW, kH}},
-        {"picture of another size", {picture(kW / 2, kH, [](int32_t, int32_t) { return 100; }), edgeAt(20)}, all},
+        {"edge moved a pixel twice", {edgeAt(20), edgeAt(21), edgeAt(22)}, -1, {1, 0, 4, 4, 1.0f, 1.0f / 3.0f}},
+        {"edge moved, then held", {edgeAt(20), edgeAt(28), edgeAt(28)}, -1, {1, 0, 5, 4, 0.5f, 1.0f / 3.0f}},
+        {"bottom rows lit", {flat(kW), bottomLit}, -1, {0, 2, 8, 4, 1.0f, 0.5f}},
+        {"picture of another size", {flat(kW / 2), edgeAt(20)}, -1, {0, 0, 8, 4, 1.0f, 1.0f}},
+        {"restarted", noisy, 5, {0, 0, 8, 4, 1.0f, 1.0f}},
+        {"still after a restart", {edgeAt(20), edgeAt(20), edgeAt(20), edgeAt(20)}, 2, {0, 0, 0, 0, 1.0f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fx::PictureMotion motion;
-        for (const std::vector<uint8_t>& frame : c.frames) {
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            const std::vector<uint8_t>& frame = c.frames[f];
             motion.see(frame.data(), frame.size() == static_cast<size_t>(kW) * kH * 4 ? kW : kW / 2, kH);
+            if (static_cast<int32_t>(f) == c.restartAfter) {
+                motion.restart();
+            }
         }
-        const float* paces = motion.paces(kStill);
+        const float* paces = motion.paces();
+        // Near each block's centre its own pace; between centres no seam, however far apart the
+        // two paces are.
+        const Expected& e = c.paces;
+        const float nearCentre = (1.0f - e.outside) / 16.0f + 1e-6f;
+        const float step = (1.0f - e.outside) / 8.0f + 1e-6f;
         int32_t wrong = 0;
         for (int32_t y = 0; y < kH; ++y) {
             for (int32_t x = 0; x < kW; ++x) {
-                const bool follows = x >= c.follows.x0 && x < c.follows.x1 && y >= c.follows.y0 && y < c.follows.y1;
-                wrong += paces[y * kW + x] != (follows ? 1.0f : kStill) ? 1 : 0;
+                const float here = paces[y * kW + x];
+                if (x % 8 == 3 && y % 8 == 3) {
+                    const bool inside = x / 8 >= e.x0 && x / 8 < e.x1 && y / 8 >= e.y0 && y / 8 < e.y1;
+                    wrong += std::abs(here - (inside ? e.inside : e.outside)) > nearCentre ? 1 : 0;
+                }
+                wrong += x > 0 && std::abs(here - paces[y * kW + x - 1]) > step ? 1 : 0;
+                wrong += y > 0 && std::abs(here - paces[(y - 1) * kW + x]) > step ? 1 : 0;
             }
         }
         EXPECT_EQ(wrong, 0);
