@@ -7,6 +7,7 @@
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/FaceFinder.h"
 #include "fx/subject/PoseDetection.h"
+#include "fx/subject/SubjectSizes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +40,18 @@ constexpr FrameLayout frameLayout(int32_t width, int32_t height, bool hasFaceCro
 
 // The largest frame: a 256x256 analysis picture with every part.
 constexpr size_t kLargestFrameBytes = frameLayout(256, 256, true, true, kMaxPerformers).end;
+
+// The render thread draws every part into one target this wide, each part's pixels back to back
+// from the row its place falls on, and reads the rows back at once.
+constexpr int32_t kCaptureWidth = kAnalysisWidth;
+static_assert(kFaceCropSide * kFaceCropSide % kCaptureWidth == 0 &&
+                  kPoseDetectorSide * kPoseDetectorSide % kCaptureWidth == 0 && kBodyCropSide == kCaptureWidth,
+              "each part fills whole rows of the capture target");
+
+// The capture target's row where a place of the layout starts.
+constexpr int32_t captureRow(size_t place) {
+    return static_cast<int32_t>(place / (static_cast<size_t>(kCaptureWidth) * 4));
+}
+constexpr int32_t kCaptureRows = captureRow(kLargestFrameBytes);
 
 } // namespace fx

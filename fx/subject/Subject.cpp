@@ -185,29 +185,10 @@ void Subject::handOver(ReadbackSlot& slot) {
 
 void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
                       double time, GLuint hostFbo) {
-    if (faceCrop && !faceTarget.ensure(kFaceCropSide, kFaceCropSide, GL_RGBA8, true, false)) {
-        return;
-    }
-    if (!analysisTarget.ensure(analysisWidth, analysisHeight, GL_RGBA8, true, false)) {
+    if (!captureTarget.ensure(kCaptureWidth, kCaptureRows, GL_RGBA8, true, false)) {
         return;
     }
     lastCaptureTime = time;
-    glDisable(GL_BLEND);
-    glUseProgram(downProgram.id());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    downProgram.set("uIn", 0);
-    downProgram.set("uMax", texMaxX, texMaxY);
-
-    // the whole picture into the analysis target
-    analysisTarget.bindForDraw(hostFbo);
-    glViewport(0, 0, analysisWidth, analysisHeight);
-    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    downProgram.set("uRoi", whole);
-    downProgram.set("uStep", 1.0f / static_cast<float>(analysisWidth),
-                    1.0f / static_cast<float>(analysisHeight));
-    drawFullScreenTriangle(vao);
-
     float region[4];
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -218,27 +199,51 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
         std::copy(std::begin(bodyRegions), std::end(bodyRegions), std::begin(slot.bodyRegions));
     }
     slot.framing = framingInUse;
-    // the face region into the crop target
+    const FrameLayout layout =
+        frameLayout(analysisWidth, analysisHeight, faceCrop, slot.hasDetectorPicture, slot.bodyCount);
+
+    // Every part into its rows of the one capture target, the layout as it stands.
+    captureTarget.bindForDraw(hostFbo);
+    glDisable(GL_BLEND);
+    glUseProgram(downProgram.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    downProgram.set("uIn", 0);
+    downProgram.set("uMax", texMaxX, texMaxY);
+    downProgram.set("uTargetWidth", static_cast<float>(kCaptureWidth));
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    drawDownPicture(0, analysisWidth, analysisHeight, {0, 0, analysisWidth, analysisHeight}, whole);
     if (faceCrop) {
-        faceTarget.bindForDraw(hostFbo);
-        glViewport(0, 0, kFaceCropSide, kFaceCropSide);
-        downProgram.set("uRoi", region);
-        downProgram.set("uStep", region[2] / kFaceCropSide, region[3] / kFaceCropSide);
-        drawFullScreenTriangle(vao);
+        drawDownPicture(layout.faceCrop, kFaceCropSide, kFaceCropSide, {0, 0, kFaceCropSide, kFaceCropSide},
+                        region);
+    }
+    if (slot.hasDetectorPicture) {
+        // black bars, the picture between them at its own aspect
+        const Letterbox box = letterboxFor(slot.aspect);
+        drawDownPicture(layout.detectorPicture, kPoseDetectorSide, kPoseDetectorSide,
+                        {box.x, kPoseDetectorSide - box.y - box.height, box.width, box.height}, whole);
+    }
+    if (slot.bodyCount > 0) {
+        glUseProgram(regionProgram.id());
+        regionProgram.set("uIn", 0);
+        regionProgram.set("uMax", texMaxX, texMaxY);
+        regionProgram.set("uAspect", slot.aspect);
+        for (int32_t k = 0; k < slot.bodyCount; ++k) {
+            const BodyRegion& r = slot.bodyRegions[k];
+            glViewport(0, captureRow(layout.bodyCrop(k)), kBodyCropSide, kBodyCropSide);
+            regionProgram.set("uCentre", r.centre.x, r.centre.y);
+            regionProgram.set("uSide", r.side);
+            regionProgram.set("uAngle", r.angle);
+            drawFullScreenTriangle(vao);
+        }
     }
 
-    // both read into the slot's buffer, collected on a later frame
+    // One read-back into the slot's buffer, collected on a later frame: each read-back waits for
+    // the GPU, and a software GL wakes all its threads for it.
     beginTightPack(slot.buffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, analysisTarget.fbo);
-    glReadPixels(0, 0, analysisWidth, analysisHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (faceCrop) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, faceTarget.fbo);
-        glReadPixels(
-            0, 0, kFaceCropSide, kFaceCropSide, GL_RGBA, GL_UNSIGNED_BYTE,
-            reinterpret_cast<void*>(frameLayout(analysisWidth, analysisHeight, true, false, 0).faceCrop));
-    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, captureTarget.fbo);
+    glReadPixels(0, 0, kCaptureWidth, captureRow(layout.end), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     endTightPack();
-    captureForBodies(slot, inputTexture, texMaxX, texMaxY, faceCrop, hostFbo);
 
     slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     slot.width = analysisWidth;
@@ -247,62 +252,16 @@ void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, fl
     std::memcpy(slot.faceRegion, region, sizeof region);
 }
 
-void Subject::captureForBodies(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY,
-                               bool faceCrop, GLuint hostFbo) {
-    if (slot.hasDetectorPicture &&
-        !detectorTarget.ensure(kPoseDetectorSide, kPoseDetectorSide, GL_RGBA8, true, false)) {
-        slot.hasDetectorPicture = false;
-    }
-    if (slot.bodyCount > 0 && !bodyTarget.ensure(kBodyCropSide, kBodyCropSide, GL_RGBA8, true, false)) {
-        slot.bodyCount = 0;
-    }
-    const FrameLayout layout =
-        frameLayout(analysisWidth, analysisHeight, faceCrop, slot.hasDetectorPicture, slot.bodyCount);
-    if (slot.hasDetectorPicture) {
-        // black bars, the picture between them at its own aspect
-        const Letterbox box = letterboxFor(slot.aspect);
-        detectorTarget.bindForDraw(hostFbo);
-        glViewport(0, 0, kPoseDetectorSide, kPoseDetectorSide);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glViewport(box.x, kPoseDetectorSide - box.y - box.height, box.width, box.height);
-        glUseProgram(downProgram.id());
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, inputTexture);
-        const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        downProgram.set("uRoi", whole);
-        downProgram.set("uStep", 1.0f / static_cast<float>(box.width), 1.0f / static_cast<float>(box.height));
-        drawFullScreenTriangle(vao);
-        beginTightPack(slot.buffer);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, detectorTarget.fbo);
-        glReadPixels(0, 0, kPoseDetectorSide, kPoseDetectorSide, GL_RGBA, GL_UNSIGNED_BYTE,
-                     reinterpret_cast<void*>(layout.detectorPicture));
-        endTightPack();
-    }
-    if (slot.bodyCount == 0) {
-        return;
-    }
-    glUseProgram(regionProgram.id());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    regionProgram.set("uIn", 0);
-    regionProgram.set("uMax", texMaxX, texMaxY);
-    regionProgram.set("uAspect", slot.aspect);
-    beginTightPack(slot.buffer);
-    for (int32_t k = 0; k < slot.bodyCount; ++k) {
-        const BodyRegion& r = slot.bodyRegions[k];
-        bodyTarget.bindForDraw(hostFbo);
-        glViewport(0, 0, kBodyCropSide, kBodyCropSide);
-        regionProgram.set("uCentre", r.centre.x, r.centre.y);
-        regionProgram.set("uSide", r.side);
-        regionProgram.set("uAngle", r.angle);
-        drawFullScreenTriangle(vao);
-        // Read before the next region is drawn over it; the copies run in order on the GPU.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, bodyTarget.fbo);
-        glReadPixels(0, 0, kBodyCropSide, kBodyCropSide, GL_RGBA, GL_UNSIGNED_BYTE,
-                     reinterpret_cast<void*>(layout.bodyCrop(k)));
-    }
-    endTightPack();
+void Subject::drawDownPicture(size_t offset, int32_t width, int32_t height, const int32_t (&box)[4],
+                              const float (&roi)[4]) {
+    glViewport(0, captureRow(offset), kCaptureWidth, width * height / kCaptureWidth);
+    downProgram.set("uFirstRow", static_cast<float>(captureRow(offset)));
+    downProgram.set("uSize", static_cast<float>(width), static_cast<float>(height));
+    const float boxFloats[4] = {static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(box[2]),
+                                static_cast<float>(box[3])};
+    downProgram.set("uBox", boxFloats);
+    downProgram.set("uRoi", roi);
+    drawFullScreenTriangle(vao);
 }
 
 void Subject::analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop, double time,
@@ -464,10 +423,7 @@ void Subject::releaseGL() {
             slot.buffer = 0;
         }
     }
-    analysisTarget.release();
-    faceTarget.release();
-    detectorTarget.release();
-    bodyTarget.release();
+    captureTarget.release();
     maskTarget.release();
     resultMask.release();
     whiteTexture.release();

@@ -75,13 +75,16 @@ class Subject {
     void startWorkerIfNeeded();
     void collectReadbacks();
     void handOver(ReadbackSlot& slot);
+    // The frame's parts (the analysis picture, the face crop when `faceCrop`, and what the full-body
+    // path asked for: the picture letterboxed for the person detector, each body region cut out),
+    // drawn into their rows of the capture target and read back into the slot's buffer at once.
     void capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
                  double time, GLuint hostFbo);
-    // What the full-body path asked for, read after the analysis picture and the face crop (when
-    // `faceCrop`): the picture letterboxed for the person detector, and each body region cut into
-    // the body target.
-    void captureForBodies(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY,
-                          bool faceCrop, GLuint hostFbo);
+    // One picture of width x height pixels from the down pass, drawn back to back into the rows of
+    // the capture target from the layout's `offset`: the input's `roi` (uv) into `box` (x, y from
+    // the bottom, width, height, in the picture's pixels), black around it.
+    void drawDownPicture(size_t offset, int32_t width, int32_t height, const int32_t (&box)[4],
+                         const float (&roi)[4]);
     // Offline: the frame captured, read back and analysed before the update goes on.
     void analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop, double time,
                     GLuint hostFbo);
@@ -98,10 +101,7 @@ class Subject {
     ShaderProgram alphaProgram;
     ShaderProgram regionProgram;
     GLuint vao = 0;
-    RenderTarget analysisTarget;
-    RenderTarget faceTarget;
-    RenderTarget detectorTarget;
-    RenderTarget bodyTarget;
+    RenderTarget captureTarget;
     RenderTarget maskTarget;
     GlTexture resultMask;
     GlTexture whiteTexture;

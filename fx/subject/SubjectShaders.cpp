@@ -4,19 +4,29 @@ namespace fx {
 
 const char subjectDownPassSource[] = R"GLSL(
 uniform sampler2D uIn;
-uniform vec2 uMax;  // used part of the input texture
-uniform vec4 uRoi;  // source region in picture uv: x0, y0, width, height
-uniform vec2 uStep; // footprint of one output pixel in picture uv
-in vec2 vUV;
+uniform vec2 uMax;          // used part of the input texture
+uniform float uTargetWidth; // of the capture target, whose rows hold the picture's pixels back to back
+uniform float uFirstRow;    // the target row the picture starts at
+uniform vec2 uSize;         // the picture, in its own pixels
+uniform vec4 uBox;          // where the region goes in it: x0, y0 from the bottom, width, height
+uniform vec4 uRoi;          // source region in picture uv: x0, y0, width, height
 out vec4 fragColor;
 
 void main() {
-    vec2 p = uRoi.xy + vUV * uRoi.zw;
-    // sixteen taps spread evenly over the output pixel's footprint
+    int i = (int(gl_FragCoord.y) - int(uFirstRow)) * int(uTargetWidth) + int(gl_FragCoord.x);
+    int w = int(uSize.x);
+    vec2 uv = (vec2(float(i % w), float(i / w)) + 0.5 - uBox.xy) / uBox.zw;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec2 p = uRoi.xy + uv * uRoi.zw;
+    vec2 step = uRoi.zw / uBox.zw; // one pixel's footprint in picture uv
+    // sixteen taps spread evenly over the pixel's footprint
     vec4 acc = vec4(0.0);
     for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            vec2 q = clamp(p + (vec2(float(i), float(j)) - 1.5) * 0.25 * uStep, 0.0, 1.0);
+        for (int k = 0; k < 4; ++k) {
+            vec2 q = clamp(p + (vec2(float(k), float(j)) - 1.5) * 0.25 * step, 0.0, 1.0);
             acc += texture(uIn, q * uMax);
         }
     }
