@@ -100,7 +100,7 @@ void Subject::update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t 
         analyseNow(inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
     } else if (personMode != kPersonInputAlpha && workerIdle && due) {
         for (ReadbackSlot& slot : slots) {
-            if (slot.fence == nullptr) {
+            if (slot.fence == nullptr && &slot != lentSlot) {
                 capture(slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
                 break;
             }
@@ -133,6 +133,16 @@ void Subject::startWorkerIfNeeded() {
 }
 
 void Subject::collectReadbacks() {
+    if (lentSlot != nullptr) {
+        bool returned = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            returned = readbackReturned;
+        }
+        if (returned) {
+            unmapLentSlot();
+        }
+    }
     for (ReadbackSlot& slot : slots) {
         if (slot.fence == nullptr) {
             continue;
@@ -152,21 +162,22 @@ void Subject::handOver(ReadbackSlot& slot) {
         frameLayout(slot.width, slot.height, slot.hasFaceCrop, slot.hasDetectorPicture, slot.bodyCount).end);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (framePending || workerBusy) {
+        if (framePending || workerBusy || lentSlot != nullptr) {
             return; // the worker is occupied: this read-back is dropped
         }
-        // Allocated before mapping: a failure here leaves no buffer mapped and no binding changed.
-        pendingPixels.resize(static_cast<size_t>(length));
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
     const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, length, GL_MAP_READ_BIT);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     if (mapped == nullptr) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         return;
     }
+    // The buffer stays mapped for the worker to copy out: the copy is not the render thread's.
     {
         std::lock_guard<std::mutex> lock(mutex);
-        std::memcpy(pendingPixels.data(), mapped, static_cast<size_t>(length));
+        pendingBytes = static_cast<const uint8_t*>(mapped);
+        pendingLength = static_cast<size_t>(length);
+        readbackReturned = false;
         pendingWidth = slot.width;
         pendingHeight = slot.height;
         pendingHasFaceCrop = slot.hasFaceCrop;
@@ -178,9 +189,15 @@ void Subject::handOver(ReadbackSlot& slot) {
         std::copy(std::begin(slot.bodyRegions), std::end(slot.bodyRegions), std::begin(pendingBodyRegions));
         framePending = true;
     }
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    lentSlot = &slot;
     wakeup.notify_one();
+}
+
+void Subject::unmapLentSlot() {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, lentSlot->buffer);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    lentSlot = nullptr;
 }
 
 void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
@@ -285,7 +302,7 @@ void Subject::analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool
     }
     ReadbackSlot* slot = nullptr;
     for (ReadbackSlot& candidate : slots) {
-        if (candidate.fence == nullptr) {
+        if (candidate.fence == nullptr && &candidate != lentSlot) {
             slot = &candidate;
             break;
         }
@@ -409,10 +426,15 @@ void Subject::stopWorker() {
     workerBusy = false;
     stopRequested = false;
     framePending = false;
+    pendingBytes = nullptr;
+    readbackReturned = true; // no worker reads the lent buffer any more
 }
 
 void Subject::releaseGL() {
     stopWorker();
+    if (lentSlot != nullptr) {
+        unmapLentSlot();
+    }
     for (ReadbackSlot& slot : slots) {
         if (slot.fence != nullptr) {
             glDeleteSync(slot.fence);

@@ -74,7 +74,9 @@ class Subject {
 
     void startWorkerIfNeeded();
     void collectReadbacks();
+    // A read-back whose fence has passed, lent mapped to the worker unless it is occupied.
     void handOver(ReadbackSlot& slot);
+    void unmapLentSlot();
     // The frame's parts (the analysis picture, the face crop when `faceCrop`, and what the full-body
     // path asked for: the picture letterboxed for the person detector, each body region cut out),
     // drawn into their rows of the capture target and read back into the slot's buffer at once.
@@ -106,6 +108,7 @@ class Subject {
     GlTexture resultMask;
     GlTexture whiteTexture;
     ReadbackSlot slots[3];
+    ReadbackSlot* lentSlot = nullptr; // mapped for the worker; unmapped once it has copied it out
     double lastCaptureTime = -1.0;
     bool glReady = false;
     bool offline = false;
@@ -122,7 +125,10 @@ class Subject {
     bool stopRequested = false;
     bool framePending = false;
     bool workerBusy = false;
-    std::vector<uint8_t> pendingPixels;
+    // A frame's bytes in its slot's buffer, mapped until the worker has copied them out.
+    const uint8_t* pendingBytes = nullptr;
+    size_t pendingLength = 0;
+    bool readbackReturned = true; // the worker is done with the lent slot's mapping
     int32_t pendingWidth = 0;
     int32_t pendingHeight = 0;
     bool pendingHasFaceCrop = false;

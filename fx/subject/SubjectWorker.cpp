@@ -35,18 +35,21 @@ void Subject::workerMain() {
     const platform::StandardFloatEnvironment floats;
     // Everything the thread builds (networks, previous mask, buffers) ends with it.
     std::unique_ptr<SubjectAnalysis> analysis;
-    // The render thread's buffer, lent for one frame and given back with the result: no frame is
-    // handed over meanwhile, so one buffer serves both threads.
+    // The frame's bytes, copied out of the render thread's mapped read-back.
     std::vector<uint8_t> frameBytes;
     for (;;) {
         AnalysisFrame frame;
+        const uint8_t* lent = nullptr;
+        size_t lentLength = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
             wakeup.wait(lock, [this] { return stopRequested || framePending; });
             if (stopRequested) {
                 return;
             }
-            frameBytes.swap(pendingPixels);
+            lent = pendingBytes;
+            lentLength = pendingLength;
+            pendingBytes = nullptr;
             frame.width = pendingWidth;
             frame.height = pendingHeight;
             frame.hasFaceCrop = pendingHasFaceCrop;
@@ -59,9 +62,20 @@ void Subject::workerMain() {
             framePending = false;
             workerBusy = true;
         }
-        frame.pixels = frameBytes.data();
-
         try {
+            {
+                // Out of the lock, so the render thread never waits for the copy; copied or not,
+                // the buffer is given back, to be unmapped on the render thread's next frame.
+                struct GiveBack {
+                    Subject& subject;
+                    ~GiveBack() {
+                        std::lock_guard<std::mutex> lock(subject.mutex);
+                        subject.readbackReturned = true;
+                    }
+                } giveBack{*this};
+                frameBytes.assign(lent, lent + lentLength);
+            }
+            frame.pixels = frameBytes.data();
             if (const auto beforeFrame = subjectWorkerSeams().beforeFrame.load()) {
                 beforeFrame();
             }
@@ -99,7 +113,6 @@ void Subject::workerMain() {
 
         {
             std::lock_guard<std::mutex> lock(mutex);
-            pendingPixels.swap(frameBytes);
             workerBusy = false;
         }
         workerDone.notify_all();
