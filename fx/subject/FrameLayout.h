@@ -53,5 +53,7 @@ constexpr int32_t captureRow(size_t place) {
     return static_cast<int32_t>(place / (static_cast<size_t>(kCaptureWidth) * 4));
 }
 constexpr int32_t kCaptureRows = captureRow(kLargestFrameBytes);
+// The close-up path's parts only: a target that small while no performer can be followed.
+constexpr int32_t kCloseUpCaptureRows = captureRow(frameLayout(256, 256, true, false, 0).end);
 
 } // namespace fx

@@ -202,7 +202,8 @@ void Subject::unmapLentSlot() {
 
 void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
                       double time, GLuint hostFbo) {
-    if (!captureTarget.ensure(kCaptureWidth, kCaptureRows, GL_RGBA8, true, false)) {
+    const int32_t rows = framingInUse == kFramingCloseUp ? kCloseUpCaptureRows : kCaptureRows;
+    if (!captureTarget.ensure(kCaptureWidth, rows, GL_RGBA8, true, false)) {
         return;
     }
     lastCaptureTime = time;
