@@ -144,12 +144,12 @@ void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
 void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     framing = frame.framing;
     noticeCut(frame);
-    pictureMotion.see(frame.pixels, frame.width, frame.height);
     if (frame.framing == kFramingCloseUp) {
         performerCount = 0;
         framesSinceDetection = 1 << 20;
         return;
     }
+    pictureMotion.see(frame.pixels, frame.width, frame.height);
     Performer followed[kMaxPerformers];
     int32_t count = 0;
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
