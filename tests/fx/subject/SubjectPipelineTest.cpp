@@ -382,6 +382,8 @@ TEST_F(SubjectPipelineTest, TheRenderThreadNeverWaitsForTheWorkerOrTheGpu) {
     rig.setInput(flatPicture(96, 54, 90, 90, 90, 255));
     installGlCallCounter();
     countGlCalls(true);
+    // However long a loaded machine takes the first frame to the worker, the frames go on.
+    ASSERT_TRUE(rig.framesUntil([&] { return gate.entered() == 1; })) << "a frame reaches the worker";
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(rig.frame(1.0 / 30.0)) << "frame " << i;
     }
