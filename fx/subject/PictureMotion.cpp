@@ -83,6 +83,12 @@ const float* PictureMotion::paces() {
         b1 = std::min(b0 + 1, blocks - 1);
         t = clamped - static_cast<float>(b0);
     };
+    // The columns' blocks and weights, the same on every row.
+    columnBlocks.resize(static_cast<size_t>(width) * 2);
+    columnWeights.resize(static_cast<size_t>(width));
+    for (int32_t x = 0; x < width; ++x) {
+        along(x, columns, columnBlocks[x * 2], columnBlocks[x * 2 + 1], columnWeights[x]);
+    }
     for (int32_t y = 0; y < height; ++y) {
         int32_t r0 = 0;
         int32_t r1 = 0;
@@ -92,10 +98,9 @@ const float* PictureMotion::paces() {
         const float* bottom = blockPace.data() + static_cast<size_t>(r1) * columns;
         float* out = pace.data() + static_cast<size_t>(y) * width;
         for (int32_t x = 0; x < width; ++x) {
-            int32_t c0 = 0;
-            int32_t c1 = 0;
-            float tx = 0.0f;
-            along(x, columns, c0, c1, tx);
+            const int32_t c0 = columnBlocks[x * 2];
+            const int32_t c1 = columnBlocks[x * 2 + 1];
+            const float tx = columnWeights[x];
             const float upper = top[c0] + tx * (top[c1] - top[c0]);
             const float lower = bottom[c0] + tx * (bottom[c1] - bottom[c0]);
             out[x] = upper + ty * (lower - upper);

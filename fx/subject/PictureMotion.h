@@ -33,6 +33,8 @@ class PictureMotion {
     std::vector<uint8_t> moved;
     std::vector<int32_t> stillFor; // frames since the block or a neighbour last moved
     std::vector<float> blockPace;
+    std::vector<int32_t> columnBlocks; // per column, the blocks left and right of it
+    std::vector<float> columnWeights;  // and how far towards the right one
     std::vector<float> pace;
     int32_t width = 0;
     int32_t height = 0;

@@ -160,9 +160,12 @@ void Subject::collectReadbacks() {
 void Subject::handOver(ReadbackSlot& slot) {
     const auto length = static_cast<GLsizeiptr>(
         frameLayout(slot.width, slot.height, slot.hasFaceCrop, slot.hasDetectorPicture, slot.bodyCount).end);
+    if (lentSlot != nullptr) {
+        return; // the worker has not copied the last one out yet: this read-back is dropped
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (framePending || workerBusy || lentSlot != nullptr) {
+        if (framePending || workerBusy) {
             return; // the worker is occupied: this read-back is dropped
         }
     }
