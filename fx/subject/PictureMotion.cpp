@@ -67,8 +67,9 @@ void PictureMotion::restart() {
 }
 
 const float* PictureMotion::paces() {
-    pace.assign(static_cast<size_t>(width) * height, 1.0f);
+    pace.resize(static_cast<size_t>(width) * height);
     if (!comparable) {
+        std::fill(pace.begin(), pace.end(), 1.0f);
         return pace.data();
     }
     blockPace.resize(stillFor.size());
