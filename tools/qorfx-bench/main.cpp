@@ -126,6 +126,8 @@ double ratio(double a, double b) {
 
 // Frames the analyser needs on a still to detect its performers and cut their first crops.
 constexpr int kFindPerformersFrames = 20;
+// Untimed frames after each switch of "Framing", for the first capture in the new framing.
+constexpr int kSwitchFrames = 3;
 
 // "" on success, else the reason.
 std::string readStill(const std::string& path, render::Picture& still) {
@@ -142,12 +144,13 @@ std::string readStill(const std::string& path, render::Picture& still) {
 }
 
 // One "Framing" against "Close-Up": whole frames, then the render thread's own CPU in plugMain
-// (without the GL work, which a software GL does on its own threads).
+// (without the GL work, which a software GL does on its own threads). The CPU is a mean: the
+// analyser captures on some frames only, which a median may leave out.
 void printFraming(const char* framing, const HostFigures& g, const char* what) {
     std::printf("  %-9s %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (%s)\n", framing, g.first.median,
                 g.first.mean, g.second.median, g.second.mean, ratio(g.first.median, g.second.median), what);
-    std::printf("            render thread's own CPU %5.2f against %5.2f ms, %5.2fx\n", g.firstCpu.median,
-                g.secondCpu.median, ratio(g.firstCpu.median, g.secondCpu.median));
+    std::printf("            render thread's own CPU per frame %5.3f against %5.3f ms, %5.2fx\n", g.firstCpu.mean,
+                g.secondCpu.mean, ratio(g.firstCpu.mean, g.secondCpu.mean));
 }
 
 int timeSubject(const Options& options) {
@@ -176,6 +179,8 @@ int timeSubject(const Options& options) {
     // so every capture also draws and reads the detector's letterboxed picture.
     HostComparison framing{
         "Framing", 2.0f, 1.0f, {{"Person", 1.0f}, {"Mosh Area", 1.0f}, {"Keep Face", 1.0f}}};
+    // Switching "Framing" resizes the capture target; the figures are of a framing kept.
+    framing.settle = kSwitchFrames;
     HostFigures g;
     error = timeThroughHost(module, {1920, 1080}, options.run, framing, g);
     if (!error.empty()) {
