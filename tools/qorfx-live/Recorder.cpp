@@ -40,13 +40,21 @@ bool Recorder::offer(render::Picture&& picture, double seconds, bool wait) {
     if (wait) {
         changed.wait(lock, [this] { return failed || queue.size() < kQueueFrames; });
     }
-    if (failed || queue.size() >= kQueueFrames) {
+    if (failed) {
         ++framesDropped;
         return false;
     }
     render::Frame frame;
     frame.picture = std::move(picture);
     frame.time = seconds;
+    if (queue.size() >= kQueueFrames) {
+        // It waits for the next place in place of the frame that waited there: the newest frame
+        // is never the one lost, so the file ends on the show's last frame however it was offered.
+        framesDropped += latestWaiting ? 1 : 0;
+        latest = std::move(frame);
+        latestWaiting = true;
+        return false;
+    }
     queue.push_back(std::move(frame));
     lock.unlock();
     changed.notify_all();
@@ -72,6 +80,10 @@ void Recorder::encodeLoop(const std::string& path, const std::string& codec, int
             }
             frame = std::move(queue.front());
             queue.pop_front();
+            if (latestWaiting) {
+                queue.push_back(std::move(latest));
+                latestWaiting = false;
+            }
         }
         changed.notify_all();
         if (first) {
@@ -105,8 +117,9 @@ void Recorder::encodeLoop(const std::string& path, const std::string& codec, int
     if (!ok) {
         failed = true;
         encoderFailure = failure;
-        framesDropped += static_cast<int64_t>(queue.size());
+        framesDropped += static_cast<int64_t>(queue.size()) + (latestWaiting ? 1 : 0);
         queue.clear();
+        latestWaiting = false;
     }
     changed.notify_all();
 }

@@ -1,6 +1,7 @@
 // Writes what the window shows to a file while the show runs, on a thread of its own: frames wait
-// in a short queue, and a frame that finds the queue full is dropped and counted, so the encoder
-// never holds up the window. The file has a constant rate; each frame lasts until the next one was
+// in a short queue, and a frame that finds the queue full waits beside it for the next place, in
+// place of the one that waited there (which is dropped and counted), so the encoder never holds up
+// the window. The file has a constant rate; each frame lasts until the next one was
 // shown, so the recording plays at the show's speed whatever rate the show kept, and it ends on the
 // show's last frame.
 #pragma once
@@ -33,8 +34,9 @@ class Recorder {
     // Starts the encoder thread; frames of `width` x `height` at `rate` follow.
     bool start(const std::string& path, const std::string& codec, int width, int height,
                render::Rational rate, bool overwrite, render::Failure& failure);
-    // Hands over a frame shown `seconds` into the show; false (the frame dropped) when the queue is
-    // full or the encoder failed. With `wait` it waits for room instead, for the show's last frame.
+    // Hands over a frame shown `seconds` into the show; false when the queue is full (the frame
+    // waits beside it until a newer one takes its place) or the encoder failed (dropped). With
+    // `wait` it waits for room instead.
     bool offer(render::Picture&& picture, double seconds, bool wait = false);
     // Encodes what is queued, completes the file and puts it in place; the encoder's failure, if any.
     bool finish(render::Failure& failure);
@@ -48,6 +50,8 @@ class Recorder {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<render::Frame> queue;
+    render::Frame latest; // the newest frame, turned away by a full queue
+    bool latestWaiting = false;
     bool ending = false;
     bool abandoning = false;
     bool failed = false;

@@ -1,5 +1,6 @@
 // The parts of qorfx-live that need no window: tap tempo, the OSC hand-over, the input feed and
 // its threads, the recorder's thread.
+#include "tools/host-tool/MediaFiles.h"
 #include "tools/qorfx-live/AudioBeatFollower.h"
 #include "tools/qorfx-live/ControlQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"
@@ -408,14 +409,29 @@ TEST(Recorder, AFullQueueDropsFramesInsteadOfWaiting) {
     render::Failure failure;
     ASSERT_TRUE(recorder.start(path, "ffv1", 1920, 1080, {60, 1}, true, failure)) << failure.message;
     constexpr int kOffered = 120;
-    int taken = 0;
     for (int i = 0; i < kOffered; ++i) {
-        taken += recorder.offer(filledPicture(1920, 1080, static_cast<uint8_t>(i)), i / 60.0) ? 1 : 0;
+        recorder.offer(filledPicture(1920, 1080, static_cast<uint8_t>(i)), i / 30.0);
     }
     ASSERT_TRUE(recorder.finish(failure)) << failure.message;
     EXPECT_GT(recorder.dropped(), 0);
-    EXPECT_EQ(taken + recorder.dropped(), kOffered);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    // Every frame is in the file, in order, or counted as dropped; the file ends on the last one
+    // offered, which came while the queue was full.
+    std::unique_ptr<render::FrameSource> source;
+    bool single = false;
+    ASSERT_TRUE(render::openMediaFile(path, render::Rational{}, source, single, failure)) << failure.message;
+    std::vector<int> written;
+    render::Frame frame;
+    while (source->next(frame, failure)) {
+        const int value = frame.picture.rgba.empty() ? -1 : frame.picture.rgba[0];
+        if (written.empty() || written.back() != value) {
+            written.push_back(value);
+        }
+    }
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+    EXPECT_EQ(written.back(), kOffered - 1);
+    EXPECT_EQ(static_cast<int64_t>(written.size()) + recorder.dropped(), kOffered);
+    source.reset();
     std::filesystem::remove(path);
 }
 
