@@ -153,6 +153,29 @@ bool RenderSession::start(int outputWidth, int outputHeight, int pictureWidth, i
     return true;
 }
 
+bool RenderSession::reinstantiate(Failure& failure) {
+    std::vector<std::pair<uint32_t, float>> values;
+    for (const host::ParameterInfo& info : plugin.parameters()) {
+        if (!host::isStringType(info.type)) {
+            values.emplace_back(info.index, slot.parameter(info.index));
+        }
+    }
+    slot.deinstantiate();
+    std::string error;
+    startCall();
+    if (!slot.instantiate(plugin, framebuffer.width(), framebuffer.height(), error)) {
+        const std::string said = callLog();
+        return fail(failure, ExitCode::Plugin,
+                    "plug-in " + pluginName() + " failed to instantiate again" +
+                        (said.empty() ? std::string(" and logged nothing") : ": " + said));
+    }
+    for (const auto& [index, value] : values) {
+        slot.setParameter(index, value);
+    }
+    checkGlState("instantiating again");
+    return true;
+}
+
 bool RenderSession::changeInput(int pictureWidth, int pictureHeight, Failure& failure) {
     if (pictureWidth == inputWidth && pictureHeight == inputHeight) {
         return true;

@@ -44,6 +44,9 @@ class RenderSession {
     bool start(int outputWidth, int outputHeight, int inputWidth, int inputHeight, TextureSize texture,
                Failure& failure);
     host::PluginInstance& instance() { return slot; }
+    // De-instantiates (19) and instantiates (18) again at the output size with the values the
+    // instance had, as a host does when a clip that holds the effect is triggered again.
+    bool reinstantiate(Failure& failure);
     // Another input of another size from now on (a live host switching its source): a new input
     // texture, the picture's size.
     bool changeInput(int inputWidth, int inputHeight, Failure& failure);

@@ -10,7 +10,7 @@
 namespace qorfx::live {
 
 struct Control {
-    enum class Kind { Set, Press, Bpm, Preset } kind = Kind::Set;
+    enum class Kind { Set, Press, Bpm, Preset, Reinstantiate } kind = Kind::Set;
     int index = -1;     // Set and Press: the parameter
     double value = 0.0; // Set: the value; Bpm: the tempo
     std::string name;   // Preset: its name in the preset folder

@@ -46,6 +46,7 @@ struct Stage {
     bool statusShown = false;
     bool quit = false;
     bool noButtonSaid = false;
+    bool reinstantiate = false; // asked for since the last frame
 };
 
 std::string tempoText(double bpm) {
@@ -115,6 +116,9 @@ void applyControl(const Control& control, double now, Stage& stage, PresetShelf&
         break;
     case Control::Kind::Press:
         stage.controls.press(control.index, "osc");
+        break;
+    case Control::Kind::Reinstantiate:
+        stage.reinstantiate = true;
         break;
     case Control::Kind::Bpm:
         if (stage.tempo.setBpm(control.value, now)) {
@@ -322,6 +326,14 @@ bool showFrames(Show& show, Failure& failure) {
                 applyControl(control, now, stage, show.shelf, show.log, console);
             }
         }
+        if (stage.reinstantiate) {
+            stage.reinstantiate = false;
+            if (!show.session.reinstantiate(failure)) {
+                return false;
+            }
+            std::printf("osc: instance made again\n");
+            std::fflush(stdout);
+        }
         if (show.input.feed->takeNewest(frame)) {
             if (!show.session.upload(frame.picture, failure)) {
                 return false;
@@ -477,7 +489,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
             return false;
         }
         std::printf("listening for OSC on UDP port %d: /qorfx/<parameter> VALUE, /qorfx/press/<button>, "
-                    "/qorfx/bpm TEMPO, /qorfx/preset NAME\n",
+                    "/qorfx/bpm TEMPO, /qorfx/preset NAME, /qorfx/reinstantiate\n",
                     osc.port());
         std::fflush(stdout);
     }

@@ -139,6 +139,14 @@ void OscListener::receive(const std::string& path, const std::string& types,
         push(Control{Control::Kind::Preset, -1, 0.0, text});
         return;
     }
+    if (path == kPrefix + "reinstantiate") {
+        if (!types.empty()) {
+            reportOnce(path + " " + types, path + " takes no arguments, got '" + types + "'");
+            return;
+        }
+        push(Control{Control::Kind::Reinstantiate, -1, 0.0, {}});
+        return;
+    }
     if (path == kPrefix + "bpm") {
         if (!oneNumber) {
             reportOnce(path + " " + types, path + " wants one number, got '" + types + "'");

@@ -144,10 +144,12 @@ TEST(LiveTool, OscSetsParametersAndIgnoresWhatItCannotRead) {
     osc.bare("/qorfx/press/Mosh");
     osc.number("/other/Mix", 1.0f);
     osc.number("/qorfx/bpm", 9999.0f);
+    osc.number("/qorfx/reinstantiate", 1.0f);
     for (const char* said :
          {"osc: a packet that is not OSC", "osc: unknown parameter 'Blok Size' in /qorfx/Blok Size",
           "osc: /qorfx/Mix wants one number, got 's'", "osc: 'Mosh' is not a button",
-          "osc: address /other/Mix is not under /qorfx/", "tempo 9999.000000 is outside 20 to 400 BPM"}) {
+          "osc: address /other/Mix is not under /qorfx/", "tempo 9999.000000 is outside 20 to 400 BPM",
+          "osc: /qorfx/reinstantiate takes no arguments, got 'f'"}) {
         EXPECT_TRUE(live.waitForError(said, 20)) << said << "\n" << live.err();
     }
     const std::string err = live.err();
@@ -209,9 +211,10 @@ std::vector<double> meanColour(const Rgba& picture) {
     return sum;
 }
 
-TEST(LiveTool, AnOscPressForcesAKeyframe) {
+TEST(LiveTool, AnOscPressOrANewInstanceBringsTheLivePictureBack) {
     // Red for half a second, then blue. With no live picture bled in, no glitches and the timer at
-    // 10 s, the mosh picture keeps the first keyframe's red until a keyframe brings the blue.
+    // 10 s, the mosh picture keeps the first keyframe's red until a keyframe brings the blue: a
+    // press, or an instance made again, whose first frame is a keyframe.
     const std::string folder = freshWorkFolder();
     std::string error;
     ASSERT_TRUE(runFfmpeg(folder,
@@ -222,31 +225,41 @@ TEST(LiveTool, AnOscPressForcesAKeyframe) {
         << error;
     const std::vector<std::string> still = {"--set", "Mosh=1",          "--set", "Keyframe Every=1",
                                             "--set", "Glitch Blocks=0", "--set", "Scanlines=0"};
-    for (const bool press : {false, true}) {
-        SCOPED_TRACE(press ? "pressed" : "not pressed");
+    struct Case {
+        const char* address; // nothing sent when null
+        const char* said;
+    };
+    for (const Case& c : {Case{nullptr, nullptr}, Case{"/qorfx/press/Keyframe Now", "osc: Keyframe Now pressed"},
+                          Case{"/qorfx/reinstantiate", "osc: instance made again"}}) {
+        SCOPED_TRACE(c.address != nullptr ? c.address : "nothing sent");
         LiveProcess live;
-        std::vector<std::string> args = {
-            in(folder, "cut.mkv"),      "--osc", "0", "--seconds", "40", "--snapshot",
-            in(folder, "snapshot.png"), "-y"};
+        std::vector<std::string> args = {in(folder, "cut.mkv"), "--osc",     "0",  "--seconds",
+                                         "40",                  "--snapshot", in(folder, "snapshot.png"),
+                                         "--save-preset",       in(folder, "end.json"), "-y"};
         args.insert(args.end(), still.begin(), still.end());
         live.start(folder, args);
         const int port = listeningPort(live);
         ASSERT_GT(port, 0);
         // The input has turned blue by then (it plays on the wall clock).
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        if (press) {
-            OscSender(port).bare("/qorfx/press/Keyframe Now");
-            ASSERT_TRUE(live.waitForOutput("osc: Keyframe Now pressed")) << live.out();
+        if (c.address != nullptr) {
+            OscSender(port).bare(c.address);
+            ASSERT_TRUE(live.waitForOutput(c.said)) << live.out() << live.err();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         quitWithEscape();
         ASSERT_EQ(live.finish(), 0) << live.err();
         const auto colour = meanColour(readPng(folder, in(folder, "snapshot.png"), 64, 48));
-        if (press) {
-            EXPECT_GT(colour[2], colour[0] + 100) << "still red after the press";
+        if (c.address != nullptr) {
+            EXPECT_GT(colour[2], colour[0] + 100) << "still red";
         } else {
-            EXPECT_GT(colour[0], colour[2] + 100) << "a keyframe came without a press";
+            EXPECT_GT(colour[0], colour[2] + 100) << "a keyframe came unasked";
         }
+        // The values the show set are the instance's still.
+        std::ifstream saved(in(folder, "end.json"));
+        const std::string end((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        EXPECT_NE(end.find(R"("Mosh": 1.0,)"), std::string::npos) << end;
+        EXPECT_NE(end.find(R"("Keyframe Every": 1.0,)"), std::string::npos) << end;
     }
 }
 
