@@ -30,7 +30,7 @@ void conv_scalar(const WindowArgs& a) {
                     }
                 }
             }
-            activateAll(out, os.c, a.activation);
+            finishAll(out, os.c, a);
         }
     }
 }
@@ -53,7 +53,7 @@ void conv1x1_scalar(const WindowArgs& a) {
                 out[o] = out[o] + w[o] * in[i];
             }
         }
-        activateAll(out, cout, a.activation);
+        finishAll(out, cout, a);
     }
 }
 

@@ -29,7 +29,7 @@ void depthwiseConv_scalar(const WindowArgs& a) {
                     }
                 }
             }
-            activateAll(out, c, a.activation);
+            finishAll(out, c, a);
         }
     }
 }

@@ -23,10 +23,11 @@ inline int32_t fusedActivation(int32_t recordCode) {
 }
 
 // Convolutions, depthwise convolutions and pools. For transposed convolution padTop/padLeft hold
-// the crop. weights and bias are unused by pools. The vector convolutions finish each value as
-// then(activate(value) + addend) when addend is set, then(activate(value)) otherwise, with the
-// addend element at the value's own index and on the left of the sum when addendFirst; the
-// scalar kernels and the pools leave addend and then to the layers the executor runs after them.
+// the crop. weights and bias are unused by pools. The convolutions and depthwise convolutions of
+// every set, the reference among them, finish each value as then(activate(value) + addend) when
+// addend is set, then(activate(value)) otherwise, with the addend element at the value's own index
+// and on the left of the sum when addendFirst. The pools and the transposed convolution take
+// neither addend nor then; the executor sets them only on the vector paths (see LayerFold).
 struct WindowArgs {
     const float* in;
     TensorShape inShape;

@@ -1,6 +1,7 @@
 // Every vector kernel of every instruction set the CPU runs against its scalar reference on random
 // input, bit for bit. Channel counts and pixel counts straddle the 4-, 8- and 16-lane vectors, their
-// tails, the channel blocks (up to 64 channels) and the pixel blocks and tiles of each set.
+// tails, the channel blocks (up to 64 channels) and the pixel blocks and tiles of each set; the
+// convolutions' rows run once more with the epilogue of their last column.
 #include "fx/net/NetIsa.h"
 #include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
@@ -29,12 +30,33 @@ using qorfx::test::randomValues;
 using qorfx::test::sameBits;
 using qorfx::test::Tensor;
 
+// What a convolution finishes its values with when the executor folds the layers after it into it
+// (WindowArgs): the hard-swish of a folded layer in place of the row's activation, an addend on
+// either side of the sum, an activation after it.
+struct Epilogue {
+    const char* name;
+    bool hardSwish;
+    bool addend;
+    bool addendFirst;
+    int32_t then;
+};
+
+constexpr int32_t kHardSwish = fx::kernels::kHardSwishActivation;
+constexpr Epilogue kPlain{"none", false, false, false, 0};
+constexpr Epilogue kAdd{"+ addend", false, true, false, 0};
+constexpr Epilogue kAddFirstRelu{"addend +, ReLU", false, true, true, 1};
+constexpr Epilogue kAddRelu6{"+ addend, ReLU6", false, true, false, 2};
+constexpr Epilogue kAddHardSwish{"+ addend, hard-swish", false, true, false, kHardSwish};
+constexpr Epilogue kSwish{"hard-swish", true, false, false, 0};
+constexpr Epilogue kSwishAddFirstSwish{"hard-swish, addend +, hard-swish", true, true, true, kHardSwish};
+
 struct WindowCase {
     int32_t inH, inW, inC;
     int32_t outH, outW, outC;
     int32_t kernel, stride;
     bool same;
     int32_t activation;
+    Epilogue epilogue = kPlain; // run beside the plain case
 };
 
 std::ostream& operator<<(std::ostream& os, const WindowCase& c) {
@@ -45,35 +67,39 @@ std::ostream& operator<<(std::ostream& os, const WindowCase& c) {
 
 using WindowKernel = void (*)(const WindowArgs&);
 
-// Runs both kernels on the same random input, weights and bias; true when the outputs match bit for bit.
+// Runs both kernels on the same random input, weights and bias, plainly and then with the row's
+// epilogue; expects the outputs to match bit for bit.
 void expectSameWindow(const WindowCase& c, WindowKernel scalar, WindowKernel vector, size_t weightCount,
                       uint32_t seed) {
     const Tensor in = randomTensor({1, c.inH, c.inW, c.inC}, seed);
     const std::vector<float> weights = randomValues(weightCount, seed + 1);
     const std::vector<float> bias = randomValues(static_cast<size_t>(c.outC), seed + 2);
-    Tensor a({1, c.outH, c.outW, c.outC}, 7.0f);
-    Tensor b({1, c.outH, c.outW, c.outC}, -7.0f);
-    WindowArgs args{in.data.data(),
-                    in.shape,
-                    a.data.data(),
-                    a.shape,
-                    weights.data(),
-                    bias.data(),
-                    c.kernel,
-                    c.kernel,
-                    c.stride,
-                    c.stride,
-                    0,
-                    0,
+    const Tensor addend = randomTensor({1, c.outH, c.outW, c.outC}, seed + 3);
+    WindowArgs args{in.data.data(), in.shape,    nullptr,  addend.shape,
+                    weights.data(), bias.data(), c.kernel, c.kernel,
+                    c.stride,       c.stride,    0,        0,
                     c.activation};
     if (c.same) {
         args.padTop = fx::kernels::sameBorderBefore(c.inH, c.outH, c.stride, c.kernel);
         args.padLeft = fx::kernels::sameBorderBefore(c.inW, c.outW, c.stride, c.kernel);
     }
-    scalar(args);
-    args.out = b.data.data();
-    vector(args);
-    EXPECT_TRUE(sameBits(a.data, b.data)) << c;
+    const bool withEpilogue = c.epilogue.hardSwish || c.epilogue.addend || c.epilogue.then != 0;
+    for (const Epilogue& e : {kPlain, c.epilogue}) {
+        Tensor a({1, c.outH, c.outW, c.outC}, 7.0f);
+        Tensor b({1, c.outH, c.outW, c.outC}, -7.0f);
+        args.activation = e.hardSwish ? kHardSwish : c.activation;
+        args.addend = e.addend ? addend.data.data() : nullptr;
+        args.addendFirst = e.addendFirst;
+        args.then = e.then;
+        args.out = a.data.data();
+        scalar(args);
+        args.out = b.data.data();
+        vector(args);
+        EXPECT_TRUE(sameBits(a.data, b.data)) << c << " epilogue " << e.name;
+        if (!withEpilogue) {
+            break;
+        }
+    }
 }
 
 // One instruction set per run of each test; those the CPU lacks are skipped.
@@ -89,17 +115,27 @@ class KernelsVector : public testing::TestWithParam<NetIsa> {
 
 TEST_P(KernelsVector, Conv1x1MatchesScalar) {
     const WindowCase cases[] = {
-        {1, 1, 1, 1, 1, 1, 1, 1, true, 0},       {1, 3, 5, 1, 3, 3, 1, 1, true, 1},
-        {1, 5, 13, 1, 5, 8, 1, 1, true, 2},      {2, 3, 16, 2, 3, 44, 1, 1, true, 0},
-        {3, 3, 44, 3, 3, 96, 1, 1, true, 1},     {4, 4, 96, 4, 4, 13, 1, 1, false, 2},
-        {7, 9, 24, 7, 9, 88, 1, 1, true, 0},     {1, 6, 7, 1, 6, 2, 1, 1, true, 0},
-        {5, 5, 128, 5, 5, 32, 1, 1, true, 1},    {2, 2, 3, 2, 2, 15, 1, 1, true, 0},
-        {7, 15, 200, 7, 15, 72, 1, 1, true, 2},  {3, 17, 40, 3, 17, 100, 1, 1, true, 1},
-        {1, 50, 9, 1, 50, 24, 1, 1, true, 0},    {2, 29, 17, 2, 29, 65, 1, 1, true, 2},
-        {13, 13, 33, 13, 13, 17, 1, 1, true, 1}, {1, 20, 5, 1, 20, 48, 1, 1, true, 0},
-        {5, 11, 24, 5, 11, 128, 1, 1, true, 2},  {1, 47, 20, 1, 47, 8, 1, 1, true, 1},
-        {1, 47, 12, 1, 47, 16, 1, 1, true, 0},   {6, 7, 16, 6, 7, 1, 1, 1, true, 1},
-        {3, 5, 24, 3, 5, 1, 1, 1, true, 2},
+        {1, 1, 1, 1, 1, 1, 1, 1, true, 0, kAdd},
+        {1, 3, 5, 1, 3, 3, 1, 1, true, 1, kSwish},
+        {1, 5, 13, 1, 5, 8, 1, 1, true, 2, kAddFirstRelu},
+        {2, 3, 16, 2, 3, 44, 1, 1, true, 0, kPlain},
+        {3, 3, 44, 3, 3, 96, 1, 1, true, 1, kAddRelu6},
+        {4, 4, 96, 4, 4, 13, 1, 1, false, 2, kSwishAddFirstSwish},
+        {7, 9, 24, 7, 9, 88, 1, 1, true, 0, kAddHardSwish},
+        {1, 6, 7, 1, 6, 2, 1, 1, true, 0, kAdd},
+        {5, 5, 128, 5, 5, 32, 1, 1, true, 1, kSwish},
+        {2, 2, 3, 2, 2, 15, 1, 1, true, 0, kAddFirstRelu},
+        {7, 15, 200, 7, 15, 72, 1, 1, true, 2, kPlain},
+        {3, 17, 40, 3, 17, 100, 1, 1, true, 1, kAddRelu6},
+        {1, 50, 9, 1, 50, 24, 1, 1, true, 0, kSwishAddFirstSwish},
+        {2, 29, 17, 2, 29, 65, 1, 1, true, 2, kAddHardSwish},
+        {13, 13, 33, 13, 13, 17, 1, 1, true, 1, kAdd},
+        {1, 20, 5, 1, 20, 48, 1, 1, true, 0, kSwish},
+        {5, 11, 24, 5, 11, 128, 1, 1, true, 2, kAddFirstRelu},
+        {1, 47, 20, 1, 47, 8, 1, 1, true, 1, kPlain},
+        {1, 47, 12, 1, 47, 16, 1, 1, true, 0, kAddRelu6},
+        {6, 7, 16, 6, 7, 1, 1, 1, true, 1, kSwishAddFirstSwish},
+        {3, 5, 24, 3, 5, 1, 1, 1, true, 2, kAddHardSwish},
     };
     uint32_t seed = 100;
     for (const WindowCase& c : cases) {
@@ -110,12 +146,18 @@ TEST_P(KernelsVector, Conv1x1MatchesScalar) {
 
 TEST_P(KernelsVector, ConvMatchesScalar) {
     const WindowCase cases[] = {
-        {16, 16, 3, 8, 8, 16, 3, 2, true, 0},   {18, 32, 3, 9, 16, 24, 5, 2, true, 1},
-        {9, 7, 13, 9, 7, 13, 3, 1, true, 2},    {10, 10, 4, 4, 4, 44, 3, 2, false, 0},
-        {6, 6, 5, 6, 6, 17, 5, 1, true, 0},     {5, 5, 2, 3, 3, 1, 3, 1, false, 1},
-        {4, 4, 3, 2, 2, 96, 3, 2, true, 0},     {9, 17, 3, 9, 17, 24, 3, 1, true, 0},
-        {11, 23, 6, 6, 12, 9, 3, 2, true, 2},   {12, 12, 3, 6, 6, 24, 3, 2, true, 0},
-        {10, 19, 5, 10, 19, 40, 3, 1, true, 1}, {16, 16, 3, 8, 8, 33, 5, 2, true, 2},
+        {16, 16, 3, 8, 8, 16, 3, 2, true, 0, kAdd},
+        {18, 32, 3, 9, 16, 24, 5, 2, true, 1, kSwish},
+        {9, 7, 13, 9, 7, 13, 3, 1, true, 2, kAddFirstRelu},
+        {10, 10, 4, 4, 4, 44, 3, 2, false, 0, kPlain},
+        {6, 6, 5, 6, 6, 17, 5, 1, true, 0, kAddRelu6},
+        {5, 5, 2, 3, 3, 1, 3, 1, false, 1, kSwishAddFirstSwish},
+        {4, 4, 3, 2, 2, 96, 3, 2, true, 0, kAddHardSwish},
+        {9, 17, 3, 9, 17, 24, 3, 1, true, 0, kAdd},
+        {11, 23, 6, 6, 12, 9, 3, 2, true, 2, kSwish},
+        {12, 12, 3, 6, 6, 24, 3, 2, true, 0, kAddFirstRelu},
+        {10, 19, 5, 10, 19, 40, 3, 1, true, 1, kPlain},
+        {16, 16, 3, 8, 8, 33, 5, 2, true, 2, kAddRelu6},
     };
     uint32_t seed = 200;
     for (const WindowCase& c : cases) {
@@ -126,14 +168,22 @@ TEST_P(KernelsVector, ConvMatchesScalar) {
 
 TEST_P(KernelsVector, DepthwiseConvMatchesScalar) {
     const WindowCase cases[] = {
-        {8, 8, 1, 8, 8, 1, 3, 1, true, 0},      {9, 9, 13, 5, 5, 13, 3, 2, true, 1},
-        {18, 32, 44, 9, 16, 44, 5, 2, true, 2}, {7, 6, 96, 7, 6, 96, 5, 1, true, 1},
-        {10, 10, 18, 4, 4, 18, 3, 2, false, 0}, {4, 4, 6, 4, 4, 6, 5, 1, true, 0},
-        {3, 5, 16, 3, 5, 16, 3, 1, true, 2},    {12, 17, 13, 12, 17, 13, 3, 1, true, 1},
-        {20, 21, 9, 10, 11, 9, 5, 2, true, 0},  {9, 14, 56, 9, 14, 56, 5, 1, true, 1},
-        {12, 11, 40, 6, 6, 40, 3, 2, true, 2},  {7, 9, 17, 7, 9, 17, 3, 1, true, 0},
-        {6, 10, 72, 6, 10, 72, 5, 1, true, 0},  {5, 6, 100, 2, 2, 100, 3, 2, false, 1},
-        {9, 40, 24, 9, 40, 24, 3, 1, true, 2},  {21, 45, 20, 11, 23, 20, 5, 2, true, 1},
+        {8, 8, 1, 8, 8, 1, 3, 1, true, 0, kAdd},
+        {9, 9, 13, 5, 5, 13, 3, 2, true, 1, kSwish},
+        {18, 32, 44, 9, 16, 44, 5, 2, true, 2, kAddFirstRelu},
+        {7, 6, 96, 7, 6, 96, 5, 1, true, 1, kPlain},
+        {10, 10, 18, 4, 4, 18, 3, 2, false, 0, kAddRelu6},
+        {4, 4, 6, 4, 4, 6, 5, 1, true, 0, kSwishAddFirstSwish},
+        {3, 5, 16, 3, 5, 16, 3, 1, true, 2, kAddHardSwish},
+        {12, 17, 13, 12, 17, 13, 3, 1, true, 1, kAdd},
+        {20, 21, 9, 10, 11, 9, 5, 2, true, 0, kSwish},
+        {9, 14, 56, 9, 14, 56, 5, 1, true, 1, kAddFirstRelu},
+        {12, 11, 40, 6, 6, 40, 3, 2, true, 2, kPlain},
+        {7, 9, 17, 7, 9, 17, 3, 1, true, 0, kAddRelu6},
+        {6, 10, 72, 6, 10, 72, 5, 1, true, 0, kSwishAddFirstSwish},
+        {5, 6, 100, 2, 2, 100, 3, 2, false, 1, kAddHardSwish},
+        {9, 40, 24, 9, 40, 24, 3, 1, true, 2, kAdd},
+        {21, 45, 20, 11, 23, 20, 5, 2, true, 1, kSwish},
     };
     uint32_t seed = 300;
     for (const WindowCase& c : cases) {
