@@ -1,6 +1,7 @@
 #include "fx/net/LayerFold.h"
 
 #include "fx/net/Net.h"
+#include "fx/net/Operation.h"
 #include "fx/net/ops/Kernels.h"
 
 #include <algorithm>
@@ -10,16 +11,7 @@ namespace {
 
 // The kernels' code for an activation layer, 0 for any other layer.
 int32_t activationOf(int32_t code) {
-    switch (code) {
-    case op::kRelu:
-        return activation::kRelu;
-    case op::kRelu6:
-        return activation::kRelu6;
-    case op::kHardSwish:
-        return kernels::kHardSwishActivation;
-    default:
-        return 0;
-    }
+    return operation(code).foldedActivation;
 }
 
 struct Planner {
@@ -40,7 +32,8 @@ struct Planner {
             return false;
         }
         const int32_t* f = fields(j);
-        const bool reads = f[field::kInput] == t || (op::readsTwo(f[field::kOp]) && f[field::kInput2] == t);
+        const bool reads =
+            f[field::kInput] == t || (operation(f[field::kOp]).readsTwo && f[field::kInput2] == t);
         return reads && count(f[field::kOutput]) == count(t);
     }
 
@@ -101,7 +94,7 @@ void planFolds(std::vector<NetLayer>& layers, const std::vector<TensorShape>& sh
             continue;
         }
         ++p.readers[static_cast<size_t>(f[field::kInput])];
-        if (op::readsTwo(code)) {
+        if (operation(code).readsTwo) {
             ++p.readers[static_cast<size_t>(f[field::kInput2])];
         }
     }

@@ -46,7 +46,8 @@ constexpr int kAxis = 4;
 constexpr int kBlockSize = 4;
 } // namespace field
 
-// Operation codes; 0 and codes above 17 are skipped when a network runs (see isOperation).
+// Operation codes; 0 and codes above 17 are skipped when a network runs (see isOperation). What
+// each operation reads, its rules and its run are its entry in the operation table (Operation.h).
 namespace op {
 constexpr int32_t kConv = 1;
 constexpr int32_t kDepthwiseConv = 2;
@@ -69,16 +70,6 @@ constexpr int32_t kDepthToSpace = 17;
 // A code the executor runs; layers of any other code are skipped and their fields never read.
 constexpr bool isOperation(int32_t code) {
     return code >= kConv && code <= kDepthToSpace;
-}
-
-// Operations that read the second input tensor.
-constexpr bool readsTwo(int32_t code) {
-    return code == kAdd || code == kMultiply || code == kConcatenate;
-}
-
-// Operations with weights and a bias in the model's weight array.
-constexpr bool hasWeights(int32_t code) {
-    return code == kConv || code == kDepthwiseConv || code == kTransposedConv;
 }
 } // namespace op
 

@@ -1,6 +1,7 @@
 #include "fx/net/ModelWeights.h"
 
 #include "fx/net/Half.h"
+#include "fx/net/Operation.h"
 #include "platform/ResidentPages.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void keepWeights(LayerWeights& layer, const KernelOrder& order, int64_t count) {
 LayerWeights buildLayer(const NetModel& model, const LayerRecord& record) {
     LayerWeights layer;
     const int32_t* f = record.fields;
-    if (!op::hasWeights(f[field::kOp])) {
+    if (!operation(f[field::kOp]).hasWeights) {
         return layer;
     }
     const int32_t cout = model.tensors[f[field::kOutput]].c;

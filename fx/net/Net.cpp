@@ -1,9 +1,9 @@
 #include "fx/net/Net.h"
 
 #include "fx/net/ModelValidation.h"
+#include "fx/net/Operation.h"
 #include "fx/net/PadAbsorption.h"
 
-#include "fx/net/ops/Border.h"
 #include "fx/net/ops/KernelSet.h"
 #include "platform/FloatEnvironment.h"
 
@@ -106,127 +106,17 @@ void Net::runLayers(float* base) {
 }
 
 void Net::runLayer(const NetLayer& layer, bool folds, float* widened) {
-    const kernels::KernelSet& k = *kernelsInUse;
-    const int32_t* f = layer.record.fields;
-    const int32_t code = f[field::kOp];
-    if (!op::isOperation(code)) {
+    const Operation& operation = fx::operation(layer.record.fields[field::kOp]);
+    if (operation.run == nullptr) {
         return;
     }
-    const TensorShape& is = shapes[static_cast<size_t>(f[field::kInput])];
-    const TensorShape& os = shapes[static_cast<size_t>(f[field::kOutput])];
-    const float* in = data[static_cast<size_t>(f[field::kInput])];
-    float* out = data[static_cast<size_t>(f[field::kOutput])];
-    const bool twoInputs = op::readsTwo(code);
-    const TensorShape* is2 = twoInputs ? &shapes[static_cast<size_t>(f[field::kInput2])] : nullptr;
-    const float* in2 = twoInputs ? data[static_cast<size_t>(f[field::kInput2])] : nullptr;
-
+    const kernels::KernelSet& k = *kernelsInUse;
     if (layer.nonzero != nullptr) {
         k.widenNonzeros(layer.nonzero, layer.weights, layer.storedCount, widened, layer.weightCount);
     } else if (layer.weightCount > 0) {
         k.widenHalves(layer.weights, widened, layer.weightCount);
     }
-    kernels::WindowArgs window{in,
-                               is,
-                               out,
-                               os,
-                               widened,
-                               layer.bias,
-                               f[field::kKernelH],
-                               f[field::kKernelW],
-                               f[field::kStrideY],
-                               f[field::kStrideX],
-                               0,
-                               0,
-                               kernels::fusedActivation(f[field::kActivation])};
-    if (folds && layer.fold.layers > 0) {
-        const LayerFold& fold = layer.fold;
-        window.out = data[static_cast<size_t>(fold.output)];
-        window.activation = fold.activation;
-        window.addend = fold.addend >= 0 ? data[static_cast<size_t>(fold.addend)] : nullptr;
-        window.addendFirst = fold.addendFirst;
-        window.then = fold.then;
-    }
-    const bool same = f[field::kPadding] == 0;
-    if (same && (code == op::kConv || code == op::kDepthwiseConv || code == op::kAveragePool ||
-                 code == op::kMaxPool)) {
-        window.padTop = kernels::sameBorderBefore(is.h, os.h, window.strideY, window.kernelH);
-        window.padLeft = kernels::sameBorderBefore(is.w, os.w, window.strideX, window.kernelW);
-    } else {
-        window.padTop = layer.borderTop;
-        window.padLeft = layer.borderLeft;
-    }
-
-    switch (code) {
-    case op::kConv:
-        if (window.kernelH == 1 && window.kernelW == 1 && window.strideY == 1 && window.strideX == 1) {
-            k.conv1x1(window);
-        } else {
-            k.conv(window);
-        }
-        break;
-    case op::kDepthwiseConv:
-        k.depthwiseConv(window);
-        break;
-    case op::kTransposedConv:
-        window.padTop = kernels::transposedCropBefore(is.h, os.h, window.strideY, window.kernelH);
-        window.padLeft = kernels::transposedCropBefore(is.w, os.w, window.strideX, window.kernelW);
-        k.transposedConv(window);
-        break;
-    case op::kHardSwish:
-        k.hardSwish(in, out, os.count());
-        break;
-    case op::kRelu:
-        k.relu(in, out, os.count());
-        break;
-    case op::kRelu6:
-        k.relu6(in, out, os.count());
-        break;
-    case op::kSigmoid:
-        kernels::sigmoid_scalar(in, out, os.count());
-        break;
-    case op::kAdd:
-    case op::kMultiply: {
-        const kernels::BinaryArgs args{
-            in,  is.count(), in2,  is2->count(),
-            out, os.count(), os.c, kernels::fusedActivation(f[field::kActivation])};
-        (code == op::kAdd ? k.add : k.multiply)(args);
-        break;
-    }
-    case op::kGlobalAveragePool:
-        k.globalAveragePool(in, is, out);
-        break;
-    case op::kAveragePool:
-        k.averagePool(window);
-        break;
-    case op::kMaxPool:
-        k.maxPool(window);
-        break;
-    case op::kResize: {
-        const kernels::ResizeArgs args{
-            in, is, out, os, f[field::kAlignCorners] == 1, f[field::kHalfPixel] == 1};
-        if (f[field::kMethod] == 1) {
-            kernels::resizeNearest_scalar(args);
-        } else {
-            k.resizeBilinear(args);
-        }
-        break;
-    }
-    case op::kPad:
-        kernels::pad_scalar(in, is, out, os, f[field::kPadTop], f[field::kPadLeft],
-                            f[field::kChannelsBefore]);
-        break;
-    case op::kCopy:
-        kernels::copy_scalar(in, is.count(), out, os.count());
-        break;
-    case op::kConcatenate:
-        kernels::concatenate_scalar(in, is, in2, *is2, out, f[field::kAxis]);
-        break;
-    case op::kDepthToSpace:
-        kernels::depthToSpace_scalar(in, is, out, f[field::kBlockSize]);
-        break;
-    default:
-        break;
-    }
+    operation.run(LayerRun{k, layer, layer.record.fields, shapes, data, folds, widened});
 }
 
 } // namespace fx

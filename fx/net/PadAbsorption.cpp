@@ -1,6 +1,7 @@
 #include "fx/net/PadAbsorption.h"
 
 #include "fx/net/Net.h"
+#include "fx/net/Operation.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void absorbZeroPads(std::vector<NetLayer>& layers, const std::vector<TensorShape
             continue;
         }
         ++readers[static_cast<size_t>(f[field::kInput])];
-        if (op::readsTwo(f[field::kOp])) {
+        if (operation(f[field::kOp]).readsTwo) {
             ++readers[static_cast<size_t>(f[field::kInput2])];
         }
     }

@@ -1,6 +1,7 @@
 #include "fx/net/TensorPlan.h"
 
 #include "fx/net/Net.h"
+#include "fx/net/Operation.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,23 +25,9 @@ struct Access {
 
 // Elements a layer writes from the start of its output; the kernels leave any others as they were.
 int64_t elementsWritten(const int32_t* f, const std::vector<TensorShape>& shapes) {
-    const TensorShape& in = shapes[static_cast<size_t>(f[field::kInput])];
-    const int64_t out = shapes[static_cast<size_t>(f[field::kOutput])].count();
-    switch (f[field::kOp]) {
-    case op::kCopy:
-        return std::min(in.count(), out);
-    case op::kGlobalAveragePool:
-        return std::max(in.c, 0);
-    case op::kConcatenate: {
-        const TensorShape& in2 = shapes[static_cast<size_t>(f[field::kInput2])];
-        if (f[field::kAxis] != 3) {
-            return in.count() + in2.count();
-        }
-        return in.c < 1 || in.count() < in.c ? 0 : in.count() / in.c * (int64_t{in.c} + in2.c);
-    }
-    default:
-        return out;
-    }
+    const Operation& o = operation(f[field::kOp]);
+    return o.elementsWritten != nullptr ? o.elementsWritten(f, shapes)
+                                        : shapes[static_cast<size_t>(f[field::kOutput])].count();
 }
 
 struct Recorder {
@@ -75,7 +62,7 @@ std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::v
         }
         Recorder r{accesses, static_cast<int32_t>(i)};
         r.read(f[field::kInput]);
-        if (op::readsTwo(code)) {
+        if (operation(code).readsTwo) {
             r.read(f[field::kInput2]);
         }
         const LayerFold& fold = layers[i].fold;
@@ -93,20 +80,9 @@ std::vector<Access> accessesOf(const std::vector<NetLayer>& layers, const std::v
     return accesses;
 }
 
-// Each output element is computed from the inputs' elements at its own index (or from a
-// per-channel vector) just before it is stored, so the output may take an input's exact place.
+// The output may take the exact place of an input (see Operation::elementwise).
 bool inPlaceSafe(int32_t code) {
-    switch (code) {
-    case op::kHardSwish:
-    case op::kRelu:
-    case op::kRelu6:
-    case op::kSigmoid:
-    case op::kAdd:
-    case op::kMultiply:
-        return true;
-    default:
-        return false;
-    }
+    return operation(code).elementwise;
 }
 
 bool mustPin(const Access& a) {
@@ -160,7 +136,7 @@ struct Groups {
         if (!inPlaceSafe(f[field::kOp]) || pinned[y] || members[y].size() != 1 || tensors[y].count == 0) {
             return;
         }
-        for (int32_t input : {f[field::kInput], op::readsTwo(f[field::kOp]) ? f[field::kInput2] : -1}) {
+        for (int32_t input : {f[field::kInput], operation(f[field::kOp]).readsTwo ? f[field::kInput2] : -1}) {
             const auto x = static_cast<size_t>(input);
             if (input < 0 || x == y || pinned[x] || tensors[x].count != tensors[y].count ||
                 !canTakePlace(y, x, s)) {

@@ -6,6 +6,7 @@
 #include "fx/net/TensorPlan.h"
 #include "fx/net/ModelWeights.h"
 #include "fx/net/Net.h"
+#include "fx/net/Operation.h"
 #include "fx/net/PadAbsorption.h"
 #include "fx/net/models/Models.h"
 
@@ -43,9 +44,9 @@ Planned planOf(const NetModel& m, fx::NetInput input = fx::NetInput::Pinned) {
     const auto weights = m.weightCount > 0 ? fx::sharedModelWeights(m) : nullptr;
     for (int32_t i = 0; i < m.layerCount; ++i) {
         const int32_t* f = m.layers[i].fields;
-        const int64_t count = weights                         ? weights->layers[static_cast<size_t>(i)].count
-                              : op::hasWeights(f[field::kOp]) ? m.tensors[f[field::kOutput]].c
-                                                              : 0;
+        const int64_t count = weights ? weights->layers[static_cast<size_t>(i)].count
+                              : fx::operation(f[field::kOp]).hasWeights ? m.tensors[f[field::kOutput]].c
+                                                                        : 0;
         p.layers.push_back({m.layers[i], nullptr, count, nullptr, {}});
     }
     p.kept = {m.input, m.output, m.outputCount >= 2 ? m.secondOutput : m.output};
@@ -83,8 +84,8 @@ bool handedOver(const Planned& p, size_t a, size_t b) {
         const auto before = static_cast<int32_t>(aFirst ? a : b);
         const auto after = static_cast<int32_t>(aFirst ? b : a);
         const int32_t* f = p.layers[static_cast<size_t>(s)].record.fields;
-        const bool reads =
-            f[field::kInput] == before || (op::readsTwo(f[field::kOp]) && f[field::kInput2] == before);
+        const bool reads = f[field::kInput] == before ||
+                           (fx::operation(f[field::kOp]).readsTwo && f[field::kInput2] == before);
         if (!elementWise(f[field::kOp]) || f[field::kOutput] != after || !reads) {
             return false;
         }
@@ -208,7 +209,7 @@ struct Simulation {
             const std::string where =
                 "run " + std::to_string(round) + (folds ? " folded" : "") + ", layer " + std::to_string(i);
             std::vector<int32_t> reads = {f[field::kInput]};
-            if (op::readsTwo(code)) {
+            if (fx::operation(code).readsTwo) {
                 reads.push_back(f[field::kInput2]);
             }
             const fx::LayerFold& fold = p.layers[i].fold;
