@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
-// Kernel naming: <operation>[<variant>]_<isa>. isa "scalar" is the plain reference, always built and
-// used by the tests as the truth; "sse" is the 128-bit SSE2 path, "avx2" and "avx512" the 256- and
-// 512-bit paths, each built in its own files for its instruction set. All keep the reference's
-// accumulation order per output value and so give bit-identical results. Tails shorter than a
-// vector are handled inside each kernel.
+// Kernel naming, and the files named after the kernels: see README.md beside this file. Every
+// kernel gives the scalar reference's results bit for bit.
 namespace fx::kernels {
 
 // Activation codes of the vector convolutions beyond the fused ones of a layer record: the
