@@ -194,6 +194,32 @@ int64_t placeInOrder(std::vector<Block>& blocks) {
     return end;
 }
 
+// Placed largest first, and first by floats times steps lived: each order is a total one, so the
+// plan does not depend on the sort's algorithm, and the one taking less scratch is kept (the first
+// of equals), its floats returned. Neither is best for every network.
+int64_t placeSmaller(std::vector<Block>& blocks) {
+    const auto larger = [](const Block& a, const Block& b) {
+        if (a.count != b.count) {
+            return a.count > b.count;
+        }
+        return a.recorded.first != b.recorded.first ? a.recorded.first < b.recorded.first : a.root < b.root;
+    };
+    const auto moreFloatSteps = [&larger](const Block& a, const Block& b) {
+        const int64_t x = a.count * (a.span() + 1);
+        const int64_t y = b.count * (b.span() + 1);
+        return x != y ? x > y : larger(a, b);
+    };
+    std::sort(blocks.begin(), blocks.end(), larger);
+    int64_t scratchCount = placeInOrder(blocks);
+    std::vector<Block> other = blocks;
+    std::sort(other.begin(), other.end(), moreFloatSteps);
+    if (const int64_t count = placeInOrder(other); count < scratchCount) {
+        scratchCount = count;
+        blocks = std::move(other);
+    }
+    return scratchCount;
+}
+
 } // namespace
 
 TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<TensorShape>& shapes,
@@ -259,28 +285,7 @@ TensorPlan planTensors(const std::vector<NetLayer>& layers, const std::vector<Te
             blocks.push_back({shapes.size() + i, layers[i].weightCount, step, step, 0});
         }
     }
-    // Placed largest first, and first by floats times steps lived: each order is a total one, so
-    // the plan does not depend on the sort's algorithm, and the one taking less scratch is kept (the
-    // first of equals). Neither is best for every network.
-    const auto larger = [](const Block& a, const Block& b) {
-        if (a.count != b.count) {
-            return a.count > b.count;
-        }
-        return a.recorded.first != b.recorded.first ? a.recorded.first < b.recorded.first : a.root < b.root;
-    };
-    const auto moreFloatSteps = [&larger](const Block& a, const Block& b) {
-        const int64_t x = a.count * (a.span() + 1);
-        const int64_t y = b.count * (b.span() + 1);
-        return x != y ? x > y : larger(a, b);
-    };
-    std::sort(blocks.begin(), blocks.end(), larger);
-    plan.scratchCount = placeInOrder(blocks);
-    std::vector<Block> other = blocks;
-    std::sort(other.begin(), other.end(), moreFloatSteps);
-    if (const int64_t count = placeInOrder(other); count < plan.scratchCount) {
-        plan.scratchCount = count;
-        blocks = std::move(other);
-    }
+    plan.scratchCount = placeSmaller(blocks);
     for (const Block& b : blocks) {
         if (b.root >= shapes.size()) {
             plan.weightOffsets[b.root - shapes.size()] = b.offset;
