@@ -6,14 +6,15 @@
 
 namespace qorfx::render {
 
-// The one exit-code convention of qorfx-render (listed in --help).
+// The one exit-code convention of the host tools, qorfx-bench and qorfx-net (each lists what the
+// codes mean for it in --help: ExitCodes.h).
 enum class ExitCode {
     Ok = 0,
     Internal = 1,      // an unexpected internal error
     Usage = 2,         // options, parameter names or values
     Input = 3,         // the input cannot be opened, read or decoded
     Output = 4,        // the output cannot be written
-    Plugin = 5,        // the plug-in or OpenGL failed
+    Plugin = 5,        // the plug-in, OpenGL or a network model failed
     Interrupted = 130, // stopped by Ctrl-C, as shells report SIGINT
     Terminated = 143,  // stopped by SIGTERM, as shells report it
 };

@@ -1,14 +1,12 @@
 #include "tools/host-tool/OptionTable.h"
 
 #include <cmath>
-#include <cstdio>
+#include <locale>
+#include <sstream>
 
 namespace qorfx::render {
 
-namespace {
-
-// Prints `text` from column `indent` (the cursor is there already), breaking lines before `width`.
-void printWrapped(const std::string& text, size_t indent, size_t width) {
+void printWrapped(std::FILE* to, const std::string& text, size_t indent, size_t width) {
     size_t column = indent;
     size_t start = 0;
     while (start < text.size()) {
@@ -18,21 +16,29 @@ void printWrapped(const std::string& text, size_t indent, size_t width) {
         }
         const std::string word = text.substr(start, end - start);
         if (column > indent && column + 1 + word.size() > width) {
-            std::printf("\n%*s", static_cast<int>(indent), "");
+            std::fprintf(to, "\n%*s", static_cast<int>(indent), "");
             column = indent;
         }
         if (column > indent) {
-            std::printf(" ");
+            std::fputc(' ', to);
             ++column;
         }
-        std::printf("%s", word.c_str());
+        std::fputs(word.c_str(), to);
         column += word.size();
         start = end + 1;
     }
-    std::printf("\n");
+    std::fputc('\n', to);
 }
 
-} // namespace
+bool parseNumber(const std::string& text, double& value) {
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    // The classic locale: a decimal point whatever the user's settings.
+    std::istringstream in(first == std::string::npos ? std::string() : text.substr(first, last - first + 1));
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !in.fail() && in.eof() && std::isfinite(value);
+}
 
 bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
@@ -65,14 +71,15 @@ bool badValue(Failure& failure, const std::string& option, const std::string& va
     return fail(failure, ExitCode::Usage, "--" + option + " " + inQuotes(value) + ": expected " + expected);
 }
 
-void printOptionHelp(const char* longName, char shortName, const char* argument, const char* help) {
+void printOptionHelp(std::FILE* to, const char* longName, char shortName, const char* argument,
+                     const char* help) {
     std::string names = shortName != 0 ? std::string("-") + shortName + ", " : "    ";
     names += std::string("--") + longName;
     if (argument != nullptr) {
         names += std::string(" ") + argument;
     }
-    std::printf("  %-30s ", names.c_str());
-    printWrapped(help, 33, 100);
+    std::fprintf(to, "  %-30s ", names.c_str());
+    printWrapped(to, help, 33, 100);
 }
 
 } // namespace qorfx::render

@@ -1,26 +1,40 @@
-// The option tables of the host tools: one table of options drives both parsing and --help, and the
-// options every host tool shares (--plugin, --set, --size, --frames, --overwrite, --help) are
-// written once here for any options record that has their fields.
+// The command line of every host tool: one table of options drives both parsing and --help.
 #pragma once
 
 #include "tools/host-tool/Failure.h"
-#include "tools/host-tool/ParameterPlan.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qorfx::render {
 
+template <typename Options> using ApplyOption = std::function<bool(Options&, const std::string&, Failure&)>;
+
 template <typename Options> struct OptionSpec {
     const char* longName; // without the dashes
     char shortName;       // 0 when none
     const char* argument; // nullptr for a flag
     const char* help;
-    std::function<bool(Options&, const std::string&, Failure&)> apply;
+    ApplyOption<Options> apply;
 };
 
+// A tool's options, and what takes an argument without a dash (empty: such an argument is a
+// usage failure).
+template <typename Options> struct OptionTable {
+    std::vector<OptionSpec<Options>> options;
+    ApplyOption<Options> operand;
+};
+
+template <typename Options> OptionSpec<Options> helpOption() {
+    return {"help", 'h', nullptr, "show this help",
+            [](Options& o, const std::string&, Failure&) { return o.help = true, true; }};
+}
+
+// A number in the classic locale ("0.5", "-2", "1e3"), finite.
+bool parseNumber(const std::string& text, double& value);
 // "WIDTHxHEIGHT", each a whole number from 1 to 16384.
 bool parseSize(const std::string& text, int& width, int& height);
 // A whole number from low to high, both within int64_t's doubles.
@@ -32,88 +46,56 @@ bool parseCount(const std::string& text, int64_t& count);
 bool badValue(Failure& failure, const std::string& option, const std::string& value,
               const std::string& expected);
 
-// Prints "  -o, --name ARG   help..." lines, the help wrapped at 100 columns.
-void printOptionHelp(const char* longName, char shortName, const char* argument, const char* help);
+// Prints "  -o, --name ARG   help..." lines to `to`, the help wrapped at 100 columns.
+void printOptionHelp(std::FILE* to, const char* longName, char shortName, const char* argument,
+                     const char* help);
+// Prints `text` from column `indent` (the cursor is there already), breaking lines before `width`.
+void printWrapped(std::FILE* to, const std::string& text, size_t indent, size_t width);
 
-template <typename Options> OptionSpec<Options> pluginOption() {
-    return {"plugin", 0, "PATH", "the FFGL 2.x effect module to load (default: the one this project builds)",
-            [](Options& o, const std::string& v, Failure&) { return o.pluginPath = v, true; }};
-}
-
-template <typename Options> OptionSpec<Options> setOption(const char* when) {
-    return {"set", 0, "NAME=VALUE", when,
-            [](Options& o, const std::string& v, Failure& f) { return o.parameters.addSet(v, f); }};
-}
-
-template <typename Options> OptionSpec<Options> presetOption() {
-    return {"preset", 0, "FILE.json",
-            "start from a preset: a JSON file of parameter values for this module (--set then changes it); "
-            "a preset that does not fit the module changes nothing and stops the run",
-            [](Options& o, const std::string& v, Failure&) { return o.parameters.setPreset(v), true; }};
-}
-
-template <typename Options> OptionSpec<Options> sizeOption(const char* help) {
-    return {"size", 0, "WxH", help, [](Options& o, const std::string& v, Failure& f) {
-                return parseSize(v, o.outputWidth, o.outputHeight) ||
-                       badValue(f, "size", v, "WIDTHxHEIGHT, e.g. 1280x720");
-            }};
-}
-
-template <typename Options> OptionSpec<Options> framesOption(const char* help) {
-    return {"frames", 0, "N", help, [](Options& o, const std::string& v, Failure& f) {
-                return parseCount(v, o.maxFrames) ||
-                       badValue(f, "frames", v, "a whole number from 1 to 1000000000");
-            }};
-}
-
-template <typename Options> OptionSpec<Options> overwriteOption() {
-    return {"overwrite", 'y', nullptr, "overwrite existing output files",
-            [](Options& o, const std::string&, Failure&) { return o.overwrite = true, true; }};
-}
-
-template <typename Options> OptionSpec<Options> helpOption() {
-    return {"help", 'h', nullptr, "show this help",
-            [](Options& o, const std::string&, Failure&) { return o.help = true, true; }};
-}
-
-template <typename Options> void printOptionTable(const std::vector<OptionSpec<Options>>& table) {
-    for (const auto& spec : table) {
-        printOptionHelp(spec.longName, spec.shortName, spec.argument, spec.help);
+template <typename Options> void printOptionTable(const OptionTable<Options>& table, std::FILE* to = stdout) {
+    for (const auto& spec : table.options) {
+        printOptionHelp(to, spec.longName, spec.shortName, spec.argument, spec.help);
     }
 }
 
-// "--name", "-n", "--name=value" or "--name value"; one argument without a dash is the input.
+// The option `arg` names, with the value written into it ("--name=value") when it has one.
 template <typename Options>
-bool parseOptions(const std::string& program, const std::vector<OptionSpec<Options>>& table, int argc,
-                  char** argv, Options& options, Failure& failure) {
+const OptionSpec<Options>* findOption(const OptionTable<Options>& table, const std::string& arg,
+                                      std::string& value, bool& hasInline) {
+    for (const auto& candidate : table.options) {
+        const std::string name = std::string("--") + candidate.longName;
+        if (arg == name || (arg.size() == 2 && candidate.shortName != 0 && arg[1] == candidate.shortName)) {
+            return &candidate;
+        }
+        if (candidate.argument != nullptr && arg.rfind(name + "=", 0) == 0) {
+            value = arg.substr(name.size() + 1);
+            hasInline = true;
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+// "--name", "-n", "--name=value" or "--name value"; an argument without a dash goes to the operand.
+template <typename Options>
+bool parseOptions(const std::string& program, const OptionTable<Options>& table, int argc, char** argv,
+                  Options& options, Failure& failure) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.size() < 2 || arg[0] != '-') {
-            if (!options.input.empty()) {
+            if (!table.operand) {
                 return fail(failure, ExitCode::Usage,
-                            "two inputs given, " + inQuotes(options.input) + " and " + inQuotes(arg) +
-                                " (only one is used)");
+                            "unexpected argument " + inQuotes(arg) + " (" + program +
+                                " --help lists the options)");
             }
-            options.input = arg;
+            if (!table.operand(options, arg, failure)) {
+                return false;
+            }
             continue;
         }
-        const OptionSpec<Options>* spec = nullptr;
         std::string value;
         bool hasInline = false;
-        for (const auto& candidate : table) {
-            const std::string name = std::string("--") + candidate.longName;
-            if (arg == name ||
-                (arg.size() == 2 && candidate.shortName != 0 && arg[1] == candidate.shortName)) {
-                spec = &candidate;
-                break;
-            }
-            if (candidate.argument != nullptr && arg.rfind(name + "=", 0) == 0) {
-                spec = &candidate;
-                value = arg.substr(name.size() + 1);
-                hasInline = true;
-                break;
-            }
-        }
+        const OptionSpec<Options>* spec = findOption(table, arg, value, hasInline);
         if (spec == nullptr) {
             return fail(failure, ExitCode::Usage,
                         "unknown option " + inQuotes(arg) + " (" + program + " --help lists them)");

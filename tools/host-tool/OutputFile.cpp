@@ -52,6 +52,19 @@ bool sameFile(const std::string& a, const std::string& b) {
     return error ? a == b : first == second;
 }
 
+bool checkNotSameFile(const std::string& option, const std::string& path, const std::string& otherOption,
+                      const std::string& other, Failure& failure) {
+    return !sameFile(path, other) || fail(failure, ExitCode::Usage,
+                                          option + " " + inQuotes(path) + " and " + otherOption + " " +
+                                              inQuotes(other) + " name the same file");
+}
+
+bool notOnePng(const std::string& option, const std::string& path, const std::string& what,
+               Failure& failure) {
+    return fail(failure, ExitCode::Usage,
+                option + " " + inQuotes(path) + ": a " + what + " is one PNG file (end it in .png)");
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : target(std::move(other.target)), temporary(std::exchange(other.temporary, std::string())) {}
 

@@ -15,6 +15,13 @@ bool checkOutputPath(const std::string& path, bool overwrite, Failure& failure);
 // True when the two names lead to one file, whether or not it exists yet ("a.png", "./a.png").
 bool sameFile(const std::string& a, const std::string& b);
 
+// The checks of an output beside the main one (a contact sheet, a snapshot), each false with a usage
+// failure naming the options: "--sheet 'a' and -o 'b' name the same file"...
+bool checkNotSameFile(const std::string& option, const std::string& path, const std::string& otherOption,
+                      const std::string& other, Failure& failure);
+// ... and "--sheet 'x.jpg': a contact sheet is one PNG file (end it in .png)".
+bool notOnePng(const std::string& option, const std::string& path, const std::string& what, Failure& failure);
+
 class OutputFile {
   public:
     OutputFile() = default;

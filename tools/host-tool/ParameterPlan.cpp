@@ -1,9 +1,8 @@
 #include "tools/host-tool/ParameterPlan.h"
 
-#include <cmath>
+#include "tools/host-tool/OptionTable.h"
+
 #include <cstdio>
-#include <locale>
-#include <sstream>
 
 namespace qorfx::render {
 
@@ -50,14 +49,6 @@ std::string elementList(const host::ParameterInfo& info) {
 }
 
 } // namespace
-
-bool parseNumber(const std::string& text, double& value) {
-    // The classic locale: a decimal point whatever the user's settings.
-    std::istringstream in(trim(text));
-    in.imbue(std::locale::classic());
-    in >> value;
-    return !in.fail() && in.eof() && std::isfinite(value);
-}
 
 bool ParameterPlan::addSet(const std::string& text, Failure& failure) {
     const size_t equals = text.rfind('=');

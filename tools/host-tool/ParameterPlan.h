@@ -59,7 +59,4 @@ class ParameterPlan {
     BeatGrid beat;
 };
 
-// Reads a whole finite number; false for anything else ("abc", "1x", "", "nan").
-bool parseNumber(const std::string& text, double& value);
-
 } // namespace qorfx::render

@@ -4,6 +4,7 @@
 #include "tools/host-tool/OutputFile.h"
 #include "tools/host-tool/PngFile.h"
 #include "tools/host-tool/RenderSession.h"
+#include "tools/host-tool/StopSignal.h"
 #include "tools/qorfx-live/ControlQueue.h"
 #include "tools/qorfx-live/ControlWindow.h"
 #include "tools/qorfx-live/FrameCapture.h"
@@ -20,9 +21,7 @@
 #include "tools/qorfx-live/StatusLine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -34,8 +33,6 @@ using render::Failure;
 using render::inQuotes;
 
 namespace {
-
-std::atomic<int> stopSignal{0};
 
 // Everything a frame of the show touches besides the plug-in session.
 struct Stage {
@@ -307,10 +304,8 @@ bool showFrames(Show& show, Failure& failure) {
     std::string status;
     for (;;) {
         const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
-        if (const int signal = stopSignal) {
-            return fail(failure, signal == SIGTERM ? ExitCode::Terminated : ExitCode::Interrupted,
-                        std::string(signal == SIGTERM ? "terminated" : "interrupted") + " after " +
-                            std::to_string(shown.frames) + " frames");
+        if (!render::checkNotStopped(shown.frames, "", failure)) {
+            return false;
         }
         for (const KeyPress& key : show.window.pollKeys()) {
             handleKey(key, now, stage, console);
@@ -419,9 +414,7 @@ bool showFrames(Show& show, Failure& failure) {
 bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     if (!options.snapshot.empty()) {
         if (!render::isPngName(options.snapshot)) {
-            return fail(failure, ExitCode::Usage,
-                        "--snapshot " + inQuotes(options.snapshot) +
-                            ": a snapshot is one PNG file (end it in .png)");
+            return render::notOnePng("--snapshot", options.snapshot, "snapshot", failure);
         }
         if (options.maxFrames == 0 && options.maxSeconds <= 0) {
             return fail(failure, ExitCode::Usage,
@@ -552,10 +545,6 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
 }
 
 } // namespace
-
-void requestStop(int signal) {
-    stopSignal = signal;
-}
 
 ExitCode runShow(LiveOptions& options, render::Console& console) {
     Failure failure;

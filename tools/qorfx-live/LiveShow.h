@@ -8,8 +8,5 @@
 namespace qorfx::live {
 
 render::ExitCode runShow(LiveOptions& options, render::Console& console);
-// Asks a running show to stop after the current frame, ending with the exit code of `signal`
-// (SIGINT or SIGTERM); safe in a signal handler.
-void requestStop(int signal);
 
 } // namespace qorfx::live

@@ -1,17 +1,17 @@
 // qorfx-live: plays an FFGL 2.x effect plug-in live on Linux: a camera, a looped file or the
 // built-in clip in, a window out, parameters played with keys and OSC.
 #include "tools/host-tool/Console.h"
+#include "tools/host-tool/ExitCodes.h"
+#include "tools/host-tool/HostOptions.h"
 #include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/OptionTable.h"
 #include "tools/host-tool/ParameterListing.h"
+#include "tools/host-tool/StopSignal.h"
+#include "tools/host-tool/ToolMain.h"
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveShow.h"
 
-#include <csignal>
 #include <cstdio>
-#include <exception>
 #include <string>
-#include <vector>
 
 namespace qorfx::live {
 
@@ -20,89 +20,107 @@ namespace {
 using render::badValue;
 using render::ExitCode;
 using render::Failure;
-using Spec = render::OptionSpec<LiveOptions>;
-
-extern "C" void onStopSignal(int signal) {
-    requestStop(signal);
+const render::OptionTable<LiveOptions>& optionTable() {
+    static const render::OptionTable<LiveOptions> table = {
+        {
+            {"camera", 0, "DEVICE", "play a camera through FFmpeg's V4L2 input, e.g. /dev/video0",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.camera = v, true; }},
+            render::pluginOption<LiveOptions>(),
+            {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
+             [](LiveOptions& o, const std::string&, Failure&) { return o.list = true, true; }},
+            render::setOption<LiveOptions>(
+                "set a parameter at the start, by its host name, to the value a host sends "
+                "(0..1 for most; an option also by its element's name; repeatable)"),
+            render::sizeOption<LiveOptions>(
+                "output and window size (default: the input's); the plug-in scales "
+                "the input, as a host's preview does"),
+            {"output-monitor", 0, "N",
+             "show the output fullscreen on monitor N (1 is the primary; a projector), the picture fitted "
+             "inside; the control window opens on another monitor. With one monitor both stay windows",
+             [](LiveOptions& o, const std::string& v, Failure& f) {
+                 int64_t n = 0;
+                 if (!render::parseWholeNumber(v, 1, 64, n)) {
+                     return badValue(f, "output-monitor", v, "a monitor number, 1 for the primary");
+                 }
+                 o.outputMonitor = static_cast<int>(n) - 1;
+                 return true;
+             }},
+            {"fullscreen", 0, nullptr, "the same as --output-monitor 1",
+             [](LiveOptions& o, const std::string&, Failure&) { return o.outputMonitor = 0, true; }},
+            {"no-controls", 0, nullptr,
+             "no control window: the output window alone, played with keys and OSC",
+             [](LiveOptions& o, const std::string&, Failure&) { return o.controls = false, true; }},
+            render::presetOption<LiveOptions>(),
+            {"presets", 0, "FOLDER",
+             "the control window's folder of presets, listed to switch looks with a click, and where it "
+             "saves "
+             "(default: the --preset file's folder, else ./presets); OSC /qorfx/preset NAME loads NAME.json "
+             "there",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.presetFolder = v, true; }},
+            {"save-preset", 0, "FILE.json", "at the end, write the parameters' values as a preset",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.savePreset = v, true; }},
+            {"control-layout", 0, "FILE",
+             "write where each control sits in the control window (name, x, y, width, height, "
+             "tab-separated), "
+             "for scripts that drive it with a mouse",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.controlLayout = v, true; }},
+            {"osc", 0, "PORT",
+             "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
+             "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME",
+             [](LiveOptions& o, const std::string& v, Failure& f) {
+                 int64_t port = 0;
+                 if (!render::parseWholeNumber(v, 0, 65535, port)) {
+                     return badValue(f, "osc", v, "a UDP port number, 0 to 65535");
+                 }
+                 o.oscPort = static_cast<int>(port);
+                 return true;
+             }},
+            {"link", 0, nullptr,
+             "join the Ableton Link session on the local network: tempo and bars (4 beats) from the session; "
+             "tap tempo, the BPM field and OSC /qorfx/bpm change the session's tempo",
+             [](LiveOptions& o, const std::string&, Failure&) { return o.link = true, true; }},
+            {"audio", 0, "DEVICE|FILE",
+             "follow the beat of live audio: alsa:DEVICE or pulse:DEVICE (FFmpeg's inputs, e.g. "
+             "alsa:default), "
+             "or a file played along (the input's own, for its track); --link wins while on",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
+            render::framesOption<LiveOptions>("stop after N shown frames"),
+            {"seconds", 0, "S", "stop after S seconds",
+             [](LiveOptions& o, const std::string& v, Failure& f) {
+                 return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
+                        badValue(f, "seconds", v, "a time in seconds above 0");
+             }},
+            {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
+            {"record", 0, "FILE",
+             "write what the window shows to a video file (or a %d.png sequence) while the show runs; frames "
+             "the "
+             "encoder cannot take in time are dropped and counted, never waited for",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.record = v, true; }},
+            {"codec", 0, "NAME",
+             "the codec of --record (as in qorfx-render --help; default H.264 where the "
+             "container takes it)",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.codec = v, true; }},
+            render::overwriteOption<LiveOptions>(),
+            render::helpOption<LiveOptions>(),
+        },
+        render::inputOperand<LiveOptions>()};
+    return table;
 }
 
-const std::vector<Spec>& optionTable() {
-    static const std::vector<Spec> table = {
-        {"camera", 0, "DEVICE", "play a camera through FFmpeg's V4L2 input, e.g. /dev/video0",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.camera = v, true; }},
-        render::pluginOption<LiveOptions>(),
-        {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
-         [](LiveOptions& o, const std::string&, Failure&) { return o.list = true, true; }},
-        render::setOption<LiveOptions>(
-            "set a parameter at the start, by its host name, to the value a host sends "
-            "(0..1 for most; an option also by its element's name; repeatable)"),
-        render::sizeOption<LiveOptions>("output and window size (default: the input's); the plug-in scales "
-                                        "the input, as a host's preview does"),
-        {"output-monitor", 0, "N",
-         "show the output fullscreen on monitor N (1 is the primary; a projector), the picture fitted "
-         "inside; the control window opens on another monitor. With one monitor both stay windows",
-         [](LiveOptions& o, const std::string& v, Failure& f) {
-             int64_t n = 0;
-             if (!render::parseWholeNumber(v, 1, 64, n)) {
-                 return badValue(f, "output-monitor", v, "a monitor number, 1 for the primary");
-             }
-             o.outputMonitor = static_cast<int>(n) - 1;
-             return true;
-         }},
-        {"fullscreen", 0, nullptr, "the same as --output-monitor 1",
-         [](LiveOptions& o, const std::string&, Failure&) { return o.outputMonitor = 0, true; }},
-        {"no-controls", 0, nullptr, "no control window: the output window alone, played with keys and OSC",
-         [](LiveOptions& o, const std::string&, Failure&) { return o.controls = false, true; }},
-        render::presetOption<LiveOptions>(),
-        {"presets", 0, "FOLDER",
-         "the control window's folder of presets, listed to switch looks with a click, and where it saves "
-         "(default: the --preset file's folder, else ./presets); OSC /qorfx/preset NAME loads NAME.json "
-         "there",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.presetFolder = v, true; }},
-        {"save-preset", 0, "FILE.json", "at the end, write the parameters' values as a preset",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.savePreset = v, true; }},
-        {"control-layout", 0, "FILE",
-         "write where each control sits in the control window (name, x, y, width, height, tab-separated), "
-         "for scripts that drive it with a mouse",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.controlLayout = v, true; }},
-        {"osc", 0, "PORT",
-         "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
-         "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME, /qorfx/reinstantiate (the "
-         "instance made again, as when a host triggers its clip again)",
-         [](LiveOptions& o, const std::string& v, Failure& f) {
-             int64_t port = 0;
-             if (!render::parseWholeNumber(v, 0, 65535, port)) {
-                 return badValue(f, "osc", v, "a UDP port number, 0 to 65535");
-             }
-             o.oscPort = static_cast<int>(port);
-             return true;
-         }},
-        {"link", 0, nullptr,
-         "join the Ableton Link session on the local network: tempo and bars (4 beats) from the session; "
-         "tap tempo, the BPM field and OSC /qorfx/bpm change the session's tempo",
-         [](LiveOptions& o, const std::string&, Failure&) { return o.link = true, true; }},
-        {"audio", 0, "DEVICE|FILE",
-         "follow the beat of live audio: alsa:DEVICE or pulse:DEVICE (FFmpeg's inputs, e.g. alsa:default), "
-         "or a file played along (the input's own, for its track); --link wins while on",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
-        render::framesOption<LiveOptions>("stop after N shown frames"),
-        {"seconds", 0, "S", "stop after S seconds",
-         [](LiveOptions& o, const std::string& v, Failure& f) {
-             return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
-                    badValue(f, "seconds", v, "a time in seconds above 0");
-         }},
-        {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
-        {"record", 0, "FILE",
-         "write what the window shows to a video file (or a %d.png sequence) while the show runs; frames the "
-         "encoder cannot take in time are dropped and counted, never waited for",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.record = v, true; }},
-        {"codec", 0, "NAME",
-         "the codec of --record (as in qorfx-render --help; default H.264 where the "
-         "container takes it)",
-         [](LiveOptions& o, const std::string& v, Failure&) { return o.codec = v, true; }},
-        render::overwriteOption<LiveOptions>(),
-        render::helpOption<LiveOptions>(),
+const render::ExitCodeTable& exitCodeTable() {
+    static const render::ExitCodeTable table = {
+        {ExitCode::Ok, "done"},
+        {ExitCode::Internal, "unexpected internal error"},
+        {ExitCode::Usage,
+         "bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit, OSC port "
+         "taken"},
+        {ExitCode::Input, "the input or camera cannot be opened, read or decoded"},
+        {ExitCode::Output, "the window cannot be opened (no display, no such monitor), or the snapshot, "
+                           "recording or preset cannot be written"},
+        {ExitCode::Plugin, "the plug-in or OpenGL failed (load, instantiate, process)"},
+        {ExitCode::Interrupted, "interrupted with Ctrl-C"},
+        {ExitCode::Terminated, "stopped with SIGTERM"},
     };
     return table;
 }
@@ -117,59 +135,49 @@ void printHelp() {
         "window holds the controls: the parameters, tempo, input, presets and status.\n\n"
         "options:\n");
     render::printOptionTable(optionTable());
-    std::printf(
-        "\nkeys (in either window):\n"
-        "  Tab, Shift-Tab  select the next or previous parameter\n"
-        "  Up, Down        change it (with Shift: fine steps)\n"
-        "  Left, Right     step an option's elements\n"
-        "  Space           press the first button (\"Keyframe Now\")\n"
-        "  T               tap the tempo (the first tap of a run starts a bar)\n"
-        "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
-        "  H               show or hide a status line in the output window\n"
-        "  Esc             quit (as does closing either window)\n"
-        "\nexit codes:\n"
-        "  0  done\n"
-        "  1  unexpected internal error\n"
-        "  2  bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit,\n"
-        "     OSC port taken\n"
-        "  3  the input or camera cannot be opened, read or decoded\n"
-        "  4  the window cannot be opened (no display, no such monitor), or the snapshot, recording or\n"
-        "     preset cannot be written\n"
-        "  5  the plug-in or OpenGL failed (load, instantiate, process)\n"
-        "130  interrupted with Ctrl-C\n"
-        "143  stopped with SIGTERM\n\n"
-        "examples:\n"
-        "  qorfx-live --camera /dev/video0 --output-monitor 2 --osc 9000 --presets looks/\n"
-        "  qorfx-live clip.mp4 --preset looks/smear.json --no-controls\n"
-        "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n"
-        "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n");
+    std::printf("\nkeys (in either window):\n"
+                "  Tab, Shift-Tab  select the next or previous parameter\n"
+                "  Up, Down        change it (with Shift: fine steps)\n"
+                "  Left, Right     step an option's elements\n"
+                "  Space           press the first button (\"Keyframe Now\")\n"
+                "  T               tap the tempo (the first tap of a run starts a bar)\n"
+                "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
+                "  H               show or hide a status line in the output window\n"
+                "  Esc             quit (as does closing either window)\n\n");
+    render::printExitCodes(exitCodeTable());
+    std::printf("\nexamples:\n"
+                "  qorfx-live --camera /dev/video0 --output-monitor 2 --osc 9000 --presets looks/\n"
+                "  qorfx-live clip.mp4 --preset looks/smear.json --no-controls\n"
+                "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n"
+                "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n");
 }
 
-int run(int argc, char** argv) {
+bool checkInputs(const LiveOptions& options, Failure& failure) {
+    return options.camera.empty() || options.input.empty() ||
+           fail(failure, ExitCode::Usage,
+                "both a camera and an input given, " + render::inQuotes(options.camera) + " and " +
+                    render::inQuotes(options.input) + " (only one is played)");
+}
+
+ExitCode run(int argc, char** argv) {
     render::Console console("qorfx-live");
     LiveOptions options;
     options.pluginPath = QORFX_DEFAULT_PLUGIN;
+    ExitCode code = ExitCode::Ok;
+    if (!render::startUp<LiveOptions>(console, optionTable(), argc, argv, options, printHelp, code)) {
+        return code;
+    }
     Failure failure;
-    if (!render::parseOptions(console.programName(), optionTable(), argc, argv, options, failure)) {
+    if (!checkInputs(options, failure)) {
         console.error(failure.message);
-        return static_cast<int>(failure.code);
-    }
-    if (options.help) {
-        printHelp();
-        return console.finishStandardOutput() ? 0 : static_cast<int>(ExitCode::Output);
-    }
-    if (!options.camera.empty() && !options.input.empty()) {
-        console.error("both a camera and an input given, " + render::inQuotes(options.camera) + " and " +
-                      render::inQuotes(options.input) + " (only one is played)");
-        return static_cast<int>(ExitCode::Usage);
+        return failure.code;
     }
     render::captureLibraryLog();
     if (options.list) {
-        return static_cast<int>(render::listParameters(options.pluginPath, options.parameters, console));
+        return render::listParameters(options.pluginPath, options.parameters, console);
     }
-    std::signal(SIGINT, &onStopSignal);
-    std::signal(SIGTERM, &onStopSignal);
-    return static_cast<int>(runShow(options, console));
+    render::watchStopSignals();
+    return runShow(options, console);
 }
 
 } // namespace
@@ -177,10 +185,5 @@ int run(int argc, char** argv) {
 } // namespace qorfx::live
 
 int main(int argc, char** argv) {
-    try {
-        return qorfx::live::run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "qorfx-live: internal error: %s\n", e.what());
-    }
-    return static_cast<int>(qorfx::render::ExitCode::Internal);
+    return qorfx::render::toolMain("qorfx-live", [&] { return qorfx::live::run(argc, argv); });
 }

@@ -8,19 +8,16 @@
 #include "tools/host-tool/Pacer.h"
 #include "tools/host-tool/ParameterListing.h"
 #include "tools/host-tool/Progress.h"
+#include "tools/host-tool/StopSignal.h"
 #include "tools/host-tool/SyntheticClip.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
 namespace qorfx::render {
 
 namespace {
-
-std::atomic<int> stopSignal{0};
 
 std::string rateText(Rational rate) {
     char text[32];
@@ -43,16 +40,10 @@ bool checkOutputs(const Options& options, Failure& failure) {
         return true;
     }
     if (outputKindOf(options.sheet) != OutputKind::Png) {
-        return fail(failure, ExitCode::Usage,
-                    "--sheet " + inQuotes(options.sheet) +
-                        ": a contact sheet is one PNG file (end it in .png)");
+        return notOnePng("--sheet", options.sheet, "contact sheet", failure);
     }
-    if (sameFile(options.sheet, options.output)) {
-        return fail(failure, ExitCode::Usage,
-                    "--sheet " + inQuotes(options.sheet) + " and -o " + inQuotes(options.output) +
-                        " name the same file");
-    }
-    return checkOutputPath(options.sheet, options.overwrite, failure);
+    return checkNotSameFile("--sheet", options.sheet, "-o", options.output, failure) &&
+           checkOutputPath(options.sheet, options.overwrite, failure);
 }
 
 bool openSource(const Options& options, std::unique_ptr<FrameSource>& source, bool& still, Failure& failure) {
@@ -98,11 +89,9 @@ bool renderFrames(Options& options, Console& console, FrameSource& source, bool 
     Frame frame;
     Picture output;
     while (options.maxFrames == 0 || done.frames < options.maxFrames) {
-        if (const int signal = stopSignal) {
+        if (!checkNotStopped(done.frames, "; nothing was written", failure)) {
             progress.finish();
-            return fail(failure, signal == SIGTERM ? ExitCode::Terminated : ExitCode::Interrupted,
-                        std::string(signal == SIGTERM ? "terminated" : "interrupted") + " after " +
-                            std::to_string(done.frames) + " frames; nothing was written");
+            return false;
         }
         if (still && done.frames > 0) {
             if (options.maxFrames == 0) {
@@ -228,10 +217,6 @@ bool render(Options& options, Console& console, Failure& failure) {
 }
 
 } // namespace
-
-void requestStop(int signal) {
-    stopSignal = signal;
-}
 
 ExitCode runRender(Options& options, Console& console) {
     Failure failure;

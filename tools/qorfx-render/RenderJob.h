@@ -8,9 +8,6 @@
 namespace qorfx::render {
 
 ExitCode runRender(Options& options, Console& console);
-// Asks a running render to stop after the current frame and clean up, ending with the exit code of
-// `signal` (SIGINT or SIGTERM); safe in a signal handler.
-void requestStop(int signal);
 // --list: the plug-in's identity and parameters on stdout.
 ExitCode runList(Options& options, Console& console);
 
