@@ -7,13 +7,14 @@
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
 #include "platform/HeadlessGlContext.h"
+#include "tools/host-tool/ExitCodes.h"
 #include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/OptionTable.h"
+#include "tools/host-tool/ToolMain.h"
 
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ namespace qorfx::bench {
 
 namespace {
 
-enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
+using render::ExitCode;
+using render::Failure;
 
 struct Options {
     RunSettings run;
@@ -35,89 +37,81 @@ struct Options {
     bool help = false;
 };
 
-bool parseCount(const std::string& text, int minimum, int& out) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < minimum || value > 100000) {
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
+// --frames and --warmup: a whole number from `minimum` to 100000.
+render::ApplyOption<Options> frameCount(const char* option, int minimum, int RunSettings::*field) {
+    return [=](Options& o, const std::string& v, Failure& f) {
+        int64_t n = 0;
+        if (!render::parseWholeNumber(v, minimum, 100000, n)) {
+            return render::badValue(f, option, v,
+                                    "a whole number from " + std::to_string(minimum) + " to 100000");
+        }
+        o.run.*field = static_cast<int>(n);
+        return true;
+    };
 }
 
-struct OptionSpec {
-    const char* name;     // without the dashes
-    const char* argument; // nullptr for a flag
-    const char* help;
-    std::function<bool(Options&, const std::string&)> apply;
-};
+// The modules and the picture: a path, not empty.
+render::ApplyOption<Options> path(const char* option, std::string Options::*field) {
+    return [=](Options& o, const std::string& v, Failure& f) {
+        return (o.*field = v, !v.empty()) || render::badValue(f, option, v, "a path");
+    };
+}
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = {
-        {"frames", "N", "timed frames per figure (default 30, at least 1)",
-         [](Options& o, const std::string& v) { return parseCount(v, 1, o.run.frames); }},
-        {"warmup", "N", "untimed frames before each figure (default 3)",
-         [](Options& o, const std::string& v) { return parseCount(v, 0, o.run.warmup); }},
-        {"plugin", "PATH", "the FFGL module to time through plugMain (default: the one built with this tool)",
-         [](Options& o, const std::string& v) { return o.plugin = v, !v.empty(); }},
-        {"body-mosh", "PATH",
-         "the module with the subject analyser to time (default: the one built with this tool)",
-         [](Options& o, const std::string& v) { return o.bodyMosh = v, !v.empty(); }},
-        {"body-key", "PATH", "the body key module to time (default: the one built with this tool)",
-         [](Options& o, const std::string& v) { return o.bodyKey = v, !v.empty(); }},
-        {"people", "FILE",
-         "a still picture of one or two whole people (basketball2.png, for instance): also time the body\n"
-         "                   mosh's render thread following them (\"Framing\" \"Full Body\") against "
-         "\"Close-Up\"",
-         [](Options& o, const std::string& v) { return o.people = v, !v.empty(); }},
-        {"help", nullptr, "this text", [](Options& o, const std::string&) { return o.help = true; }},
+const render::OptionTable<Options>& optionTable() {
+    static const render::OptionTable<Options> table = {
+        {
+            {"frames", 0, "N", "timed frames per figure (default 30, at least 1)",
+             frameCount("frames", 1, &RunSettings::frames)},
+            {"warmup", 0, "N", "untimed frames before each figure (default 3)",
+             frameCount("warmup", 0, &RunSettings::warmup)},
+            {"plugin", 0, "PATH",
+             "the FFGL module to time through plugMain (default: the one built with this tool)",
+             path("plugin", &Options::plugin)},
+            {"body-mosh", 0, "PATH",
+             "the module with the subject analyser to time (default: the one built with this tool)",
+             path("body-mosh", &Options::bodyMosh)},
+            {"body-key", 0, "PATH", "the body key module to time (default: the one built with this tool)",
+             path("body-key", &Options::bodyKey)},
+            {"people", 0, "FILE",
+             "a still picture of one or two whole people (basketball2.png, for instance): also time the body "
+             "mosh's render thread following them (\"Framing\" \"Full Body\") against \"Close-Up\"",
+             path("people", &Options::people)},
+            render::helpOption<Options>(),
+        },
+        {}};
+    return table;
+}
+
+const render::ExitCodeTable& exitCodeTable() {
+    static const render::ExitCodeTable table = {
+        {ExitCode::Ok, "figures printed"},
+        {ExitCode::Internal, "unexpected internal error"},
+        {ExitCode::Usage, "bad usage: unknown option, bad value"},
+        {ExitCode::Input, "the --people picture cannot be opened, read or decoded"},
+        {ExitCode::Output, "the figures cannot be written to standard output"},
+        {ExitCode::Plugin, "a module or OpenGL failed (no context, load, instantiate, process)"},
     };
     return table;
 }
 
-void printUsage(FILE* to) {
-    std::fprintf(to,
-                 "usage: qorfx-bench [options]\n"
-                 "Times the datamosh at 1280x720, 1920x1080 and 3840x2160 on this machine's OpenGL, with\n"
-                 "glFinish after every frame: through plugMain with default parameters and with \"Mix\" 0\n"
-                 "(the bypass), then each pass of the effect. Then the body mosh at 1920x1080 with the\n"
-                 "subject analyser (\"Person\" \"AI Person\") against without (\"Whole Frame\"), and the\n"
-                 "analyser's worker per analysed frame. Then the body key at 1920x1080 and 3840x2160,\n"
-                 "\"Person\" \"Input Alpha\": \"Glow\" 1 against \"Glow\" 0 and against the bypass, the\n"
-                 "glow's cost beside the datamosh's. Figures go to stdout.\n\n");
-    for (const OptionSpec& o : optionTable()) {
-        const std::string left =
-            std::string("--") + o.name + (o.argument ? std::string(" ") + o.argument : "");
-        std::fprintf(to, "  %-16s %s\n", left.c_str(), o.help);
-    }
-    std::fprintf(to, "\nexit codes: 0 figures printed, 1 a run failed, 2 bad usage\n");
+void printHelp() {
+    std::printf("usage: qorfx-bench [options]\n"
+                "Times the datamosh at 1280x720, 1920x1080 and 3840x2160 on this machine's OpenGL, with\n"
+                "glFinish after every frame: through plugMain with default parameters and with \"Mix\" 0\n"
+                "(the bypass), then each pass of the effect. Then the body mosh at 1920x1080 with the\n"
+                "subject analyser (\"Person\" \"AI Person\") against without (\"Whole Frame\"), and the\n"
+                "analyser's worker per analysed frame. Then the body key at 1920x1080 and 3840x2160,\n"
+                "\"Person\" \"Input Alpha\": \"Glow\" 1 against \"Glow\" 0 and against the bypass, the\n"
+                "glow's cost beside the datamosh's. Figures go to stdout.\n\noptions:\n");
+    render::printOptionTable(optionTable());
+    std::printf("\n");
+    render::printExitCodes(exitCodeTable());
 }
 
-bool parseArguments(int argc, char** argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : optionTable()) {
-            spec = word == std::string("--") + o.name ? &o : spec;
-        }
-        if (spec == nullptr) {
-            error = "unknown option '" + word + "'";
-            return false;
-        }
-        std::string value;
-        if (spec->argument != nullptr) {
-            if (i + 1 >= argc) {
-                error = word + " needs " + spec->argument;
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (!spec->apply(options, value)) {
-            error = word + " '" + value + "': not a valid " + spec->argument;
-            return false;
-        }
-    }
-    return true;
+// Says `error` and returns `code`, for the steps that fail with a reason in a string.
+ExitCode failed(ExitCode code, const std::string& error) {
+    std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
+    return code;
 }
 
 double ratio(double a, double b) {
@@ -149,24 +143,22 @@ std::string readStill(const std::string& path, render::Picture& still) {
 void printFraming(const char* framing, const HostFigures& g, const char* what) {
     std::printf("  %-9s %7.2f (%7.2f)   Close-Up    %7.2f (%7.2f)   %5.2fx (%s)\n", framing, g.first.median,
                 g.first.mean, g.second.median, g.second.mean, ratio(g.first.median, g.second.median), what);
-    std::printf("            render thread's own CPU per frame %5.3f against %5.3f ms, %5.2fx\n", g.firstCpu.mean,
-                g.secondCpu.mean, ratio(g.firstCpu.mean, g.secondCpu.mean));
+    std::printf("            render thread's own CPU per frame %5.3f against %5.3f ms, %5.2fx\n",
+                g.firstCpu.mean, g.secondCpu.mean, ratio(g.firstCpu.mean, g.secondCpu.mean));
 }
 
-int timeSubject(const Options& options) {
+ExitCode timeSubject(const Options& options) {
     host::PluginModule module;
     std::string error;
     if (!module.load(options.bodyMosh, error)) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     // "Person" "AI Person" (1) against "Whole Frame" (3), the mosh on the person only.
     HostComparison comparison{"Person", 1.0f, 3.0f, {{"Mosh Area", 1.0f}, {"Keep Face", 1.0f}}};
     HostFigures f;
     error = timeThroughHost(module, {1920, 1080}, options.run, comparison, f);
     if (!error.empty()) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     std::printf("\n%s at 1920x1080 through plugMain, \"Mosh Area\" Person:\n",
                 module.identity().name.c_str());
@@ -184,8 +176,7 @@ int timeSubject(const Options& options) {
     HostFigures g;
     error = timeThroughHost(module, {1920, 1080}, options.run, framing, g);
     if (!error.empty()) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     printFraming("Full Body", g, "the detector's picture each capture");
     // "Auto" following nobody also carries the detector's picture in every capture, for a cut's frame.
@@ -193,24 +184,23 @@ int timeSubject(const Options& options) {
     searching.first = 0.0f;
     error = timeThroughHost(module, {1920, 1080}, options.run, searching, g);
     if (!error.empty()) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     printFraming("Auto", g, "following nobody: the detector's picture each capture");
     if (!options.people.empty()) {
         render::Picture people;
         error = readStill(options.people, people);
-        if (error.empty()) {
-            // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
-            // them again, untimed.
-            HostComparison following = framing;
-            following.still = &people;
-            following.settle = kFindPerformersFrames;
-            error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
-        }
         if (!error.empty()) {
-            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-            return kFailed;
+            return failed(ExitCode::Input, error);
+        }
+        // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
+        // them again, untimed.
+        HostComparison following = framing;
+        following.still = &people;
+        following.settle = kFindPerformersFrames;
+        error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
+        if (!error.empty()) {
+            return failed(ExitCode::Plugin, error);
         }
         const std::string what = "following the people of " + options.people + ": their crops each capture";
         printFraming("Full Body", g, what.c_str());
@@ -243,17 +233,16 @@ int timeSubject(const Options& options) {
     }
     std::printf("  nobody followed (\"Full Body\" searching): the detector on every frame, %.2f\n",
                 b.detector + b.rest);
-    return kOk;
+    return ExitCode::Ok;
 }
 
 // The body key's render-thread cost with the glow against without and against the bypass; the
 // glow's share beside what the datamosh costs over its bypass (`datamosh`, 1080p then 4K).
-int timeBodyKey(const Options& options, const std::vector<HostFigures>& datamosh) {
+ExitCode timeBodyKey(const Options& options, const std::vector<HostFigures>& datamosh) {
     host::PluginModule module;
     std::string error;
     if (!module.load(options.bodyKey, error)) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     // "Input Alpha" (2): the mask without the worker, so the figures are the key's own
     const std::vector<std::pair<std::string, float>> keyed = {{"Person", 2.0f}, {"Glow", 1.0f}};
@@ -271,8 +260,7 @@ int timeBodyKey(const Options& options, const std::vector<HostFigures>& datamosh
                                     bypass);
         }
         if (!error.empty()) {
-            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-            return kFailed;
+            return failed(ExitCode::Plugin, error);
         }
         const double glowCost = glow.first.median - glow.second.median;
         const HostFigures& mosh = datamosh[i];
@@ -283,20 +271,18 @@ int timeBodyKey(const Options& options, const std::vector<HostFigures>& datamosh
                     glow.second.mean, bypass.second.median, bypass.second.mean, glowCost, moshCost,
                     glowCost < moshCost ? "met" : "missed");
     }
-    return kOk;
+    return ExitCode::Ok;
 }
 
-int run(const Options& options) {
+ExitCode run(const Options& options) {
     platform::HeadlessGlContext context;
     std::string error;
     if (!host::createHostContext(context, error)) {
-        std::fprintf(stderr, "qorfx-bench: no OpenGL 4.1 context: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, "no OpenGL 4.1 context: " + error);
     }
     host::PluginModule module;
     if (!module.load(options.plugin, error)) {
-        std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-        return kFailed;
+        return failed(ExitCode::Plugin, error);
     }
     std::printf("%s on %s, %s\n", module.identity().name.c_str(),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
@@ -312,8 +298,7 @@ int run(const Options& options) {
         HostFigures f;
         error = timeThroughHost(module, size, options.run, HostComparison{}, f);
         if (!error.empty()) {
-            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-            return kFailed;
+            return failed(ExitCode::Plugin, error);
         }
         std::printf("  %4dx%-4d         %7.2f (%7.2f)    %7.2f (%7.2f)    %5.2fx\n", size.width, size.height,
                     f.first.median, f.first.mean, f.second.median, f.second.mean,
@@ -335,8 +320,7 @@ int run(const Options& options) {
         PassFigures f;
         error = timePasses(size, options.run, f);
         if (!error.empty()) {
-            std::fprintf(stderr, "qorfx-bench: %s\n", error.c_str());
-            return kFailed;
+            return failed(ExitCode::Plugin, error);
         }
         double total = 0.0;
         double motion = 0.0;
@@ -351,9 +335,9 @@ int run(const Options& options) {
         std::printf("  %4dx%-4d %s  = %.2f; mosh-motion %.1f%% of it\n", size.width, size.height,
                     line.c_str(), total, 100.0 * ratio(motion, total));
     }
-    const int subject = timeSubject(options);
-    const int key = timeBodyKey(options, {host[1], host[2]});
-    return subject != kOk ? subject : key;
+    const ExitCode subject = timeSubject(options);
+    const ExitCode key = timeBodyKey(options, {host[1], host[2]});
+    return subject != ExitCode::Ok ? subject : key;
 }
 
 } // namespace
@@ -361,17 +345,15 @@ int run(const Options& options) {
 } // namespace qorfx::bench
 
 int main(int argc, char** argv) {
-    using namespace qorfx::bench;
-    Options options;
-    std::string error;
-    if (!parseArguments(argc, argv, options, error)) {
-        std::fprintf(stderr, "qorfx-bench: %s\n\n", error.c_str());
-        printUsage(stderr);
-        return kUsage;
-    }
-    if (options.help) {
-        printUsage(stdout);
-        return kOk;
-    }
-    return run(options);
+    using namespace qorfx;
+    return render::toolMain("qorfx-bench", [&] {
+        render::Console console("qorfx-bench");
+        bench::Options options;
+        render::ExitCode code = render::ExitCode::Ok;
+        if (!render::startUp<bench::Options>(console, bench::optionTable(), argc, argv, options,
+                                             bench::printHelp, code)) {
+            return code;
+        }
+        return render::finishOutput(console, bench::run(options));
+    });
 }
