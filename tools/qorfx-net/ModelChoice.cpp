@@ -1,6 +1,9 @@
 #include "tools/qorfx-net/ModelChoice.h"
 
+#include "fx/net/ModelValidation.h"
 #include "fx/net/models/Models.h"
+
+#include <exception>
 
 namespace qorfx::net {
 namespace {
@@ -28,6 +31,20 @@ const ModelChoice* findModel(const std::string& name) {
 
 const char* modelNames() {
     return "square|wide|face|depth|pose|body-lite|body-full";
+}
+
+bool loadModel(const ModelChoice& choice, fx::Net& net, render::Failure& failure) {
+    const std::string what = "cannot load model " + render::inQuotes(choice.name) + ": ";
+    try {
+        if (net.load(*choice.model)) {
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // A negative size throws, as its allocation would.
+        return render::fail(failure, render::ExitCode::Plugin, what + e.what());
+    }
+    const std::optional<fx::ModelFault> fault = fx::findModelFault(*choice.model);
+    return render::fail(failure, render::ExitCode::Plugin, what + (fault ? fault->text : "refused"));
 }
 
 } // namespace qorfx::net

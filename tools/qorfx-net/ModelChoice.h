@@ -1,6 +1,8 @@
 #pragma once
 
+#include "fx/net/Net.h"
 #include "fx/net/NetModel.h"
+#include "tools/host-tool/Failure.h"
 
 #include <string>
 
@@ -19,5 +21,9 @@ struct ModelChoice {
 // nullptr for an unknown name.
 const ModelChoice* findModel(const std::string& name);
 const char* modelNames();
+
+// Loads the chosen model into `net`; false for a model with a fault, with "cannot load model
+// 'NAME': " and the fault, and ExitCode::Plugin.
+bool loadModel(const ModelChoice& choice, fx::Net& net, render::Failure& failure);
 
 } // namespace qorfx::net

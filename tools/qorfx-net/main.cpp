@@ -1,9 +1,11 @@
 // qorfx-net: runs an embedded network on a PNG picture or a raw float32 tensor and writes what it
-// sees. Exit codes: 0 done, 1 a file or run failed, 2 bad usage.
+// sees.
 #include "fx/net/Net.h"
+#include "tools/host-tool/ToolMain.h"
 #include "tools/qorfx-net/FaceBox.h"
 #include "tools/qorfx-net/ImageTensor.h"
 #include "tools/qorfx-net/ModelChoice.h"
+#include "tools/qorfx-net/NetCommandLine.h"
 #include "tools/qorfx-net/Pictures.h"
 #include "tools/qorfx-net/RgbImage.h"
 
@@ -12,60 +14,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace qorfx;
 using namespace qorfx::net;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using render::ExitCode;
 
-struct Option {
-    const char* name;
-    const char* value; // nullptr for a flag
-    const char* help;
-};
-
-const Option options[] = {
-    {"--model", "NAME", "square|wide|face|depth|pose|body-lite|body-full"},
-    {"--image", "IN.png", "input picture, stretched to the model's input and normalised"},
-    {"--tensor", "IN.f32", "input tensor, raw little-endian float32 in the model's NHWC layout"},
-    {"--out", "OUT.f32", "output tensor as raw float32 (face: 896x16 regressors, then 896 scores)"},
-    {"--picture", "OUT.png", "with --image: the mask over the photo, the best face box, or the depth map"},
-    {"--time", "N", "run N times and print the median milliseconds per run"},
-    {"--memory", nullptr,
-     "print the tensors' planned floats (pinned and scratch) beside the sum of all tensors, and stop"},
-    {"--kernels", nullptr,
-     "print the kernel paths this CPU runs, narrowest first, and stop (QORFX_NET_ISA picks one)"},
-    {"--help", nullptr, "this text"},
-};
-
-void printUsage(FILE* to) {
-    std::fprintf(to,
-                 "usage: qorfx-net --model %s (--image IN.png | --tensor IN.f32) --out OUT.f32 "
-                 "[--picture OUT.png] [--time N]\n"
-                 "       qorfx-net --model %s --memory\n"
-                 "       qorfx-net --kernels\n",
-                 modelNames(), modelNames());
-    for (const Option& o : options) {
-        std::fprintf(to, "  %-10s %-8s %s\n", o.name, o.value ? o.value : "", o.help);
-    }
-}
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "qorfx-net: %s\n", message.c_str());
-    printUsage(stderr);
-    return kExitUsage;
-}
-
-int failure(const std::string& message) {
-    std::fprintf(stderr, "qorfx-net: %s\n", message.c_str());
-    return kExitFailure;
+// Says `error` and returns `code`.
+ExitCode failed(render::Console& console, ExitCode code, const std::string& error) {
+    console.error(error);
+    return code;
 }
 
 bool readFloats(const std::string& path, float* data, size_t count, std::string& error) {
@@ -110,9 +73,12 @@ double medianMilliseconds(fx::Net& net, int runs) {
     return ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
 }
 
-int printMemory(const ModelChoice& choice) {
+ExitCode printMemory(render::Console& console, const ModelChoice& choice) {
     fx::Net net;
-    net.load(*choice.model);
+    render::Failure failure;
+    if (!loadModel(choice, net, failure)) {
+        return failed(console, failure.code, failure.message);
+    }
     int64_t all = 0;
     for (int32_t t = 0; t < choice.model->tensorCount; ++t) {
         all += choice.model->tensors[t].count();
@@ -125,10 +91,10 @@ int printMemory(const ModelChoice& choice) {
                 "for all tensors (%.1f%%)\n",
                 choice.name, planned, bytes(plan.pinnedCount), bytes(plan.scratchCount), sum,
                 sum > 0 ? 100.0 * static_cast<double>(planned) / static_cast<double>(sum) : 0.0);
-    return 0;
+    return ExitCode::Ok;
 }
 
-int printKernels() {
+ExitCode printKernels() {
     const char* separator = "";
     for (fx::NetIsa isa : {fx::NetIsa::Scalar, fx::NetIsa::Sse2, fx::NetIsa::Avx2, fx::NetIsa::Avx512}) {
         if (fx::cpuRuns(isa)) {
@@ -137,125 +103,98 @@ int printKernels() {
         }
     }
     std::printf("\n");
-    return 0;
+    return ExitCode::Ok;
 }
 
-int run(const std::map<std::string, std::string>& args) {
-    if (args.count("--kernels")) {
+// The model's input from --image (kept in `photo` for --picture) or --tensor.
+ExitCode readInput(render::Console& console, const NetOptions& options, fx::Net& net, RgbImage& photo) {
+    const fx::NetModel& model = *options.model->model;
+    const fx::TensorShape in = model.tensors[model.input];
+    std::string error;
+    if (!options.image.empty()) {
+        if (!readPng(options.image, photo, error)) {
+            return failed(console, ExitCode::Input, error);
+        }
+        imageToTensor(photo, in.w, in.h, options.model->inputLow, options.model->inputHigh, net.inputData());
+    } else if (!readFloats(options.tensor, net.inputData(), static_cast<size_t>(in.count()), error)) {
+        return failed(console, ExitCode::Input, error);
+    }
+    return ExitCode::Ok;
+}
+
+// What --picture shows of the outputs (`result`: the first output, then the second).
+RgbImage outputPicture(const ModelChoice& choice, const fx::Net& net, const std::vector<float>& result,
+                       const RgbImage& photo) {
+    const fx::TensorShape out = choice.model->tensors[choice.model->output];
+    if (choice.kind == ModelKind::Segmentation) {
+        return maskOverPhoto(photo, net.outputData(), out.w, out.h);
+    }
+    if (choice.kind == ModelKind::PoseLandmarks) {
+        std::vector<float> person(result.begin(), result.begin() + out.count());
+        for (float& v : person) {
+            v = 1.0f / (1.0f + std::exp(-v)); // the network gives logits
+        }
+        return maskOverPhoto(photo, person.data(), out.w, out.h);
+    }
+    if (choice.kind == ModelKind::Face) {
+        return boxOverPhoto(photo, bestFace(net.outputData(), net.secondOutputData()));
+    }
+    return mapAsGrey(net.outputData(), out.w, out.h);
+}
+
+ExitCode run(render::Console& console, const NetOptions& options) {
+    if (options.kernels) {
         return printKernels();
     }
-    const auto arg = [&](const char* name) {
-        const auto it = args.find(name);
-        return it == args.end() ? std::string() : it->second;
-    };
-    const ModelChoice* choice = findModel(arg("--model"));
-    if (!choice) {
-        return usageError(args.count("--model") ? "unknown model '" + arg("--model") + "'"
-                                                : "--model is required");
+    const ModelChoice& choice = *options.model;
+    if (options.memory) {
+        return printMemory(console, choice);
     }
-    if (args.count("--memory")) {
-        return printMemory(*choice);
-    }
-    if (args.count("--image") == args.count("--tensor")) {
-        return usageError("give exactly one of --image and --tensor");
-    }
-    if (!args.count("--out")) {
-        return usageError("--out is required");
-    }
-    if (args.count("--picture") && !args.count("--image")) {
-        return usageError("--picture needs --image");
-    }
-    int runs = 0;
-    if (args.count("--time")) {
-        runs = std::atoi(arg("--time").c_str());
-        if (runs < 1) {
-            return usageError("--time needs a positive count, not '" + arg("--time") + "'");
-        }
-    }
-
-    const fx::NetModel& model = *choice->model;
-    const fx::TensorShape in = model.tensors[model.input];
     fx::Net net;
-    net.load(model);
-    std::string error;
-    RgbImage photo;
-    if (args.count("--image")) {
-        if (!readPng(arg("--image"), photo, error)) {
-            return failure(error);
-        }
-        imageToTensor(photo, in.w, in.h, choice->inputLow, choice->inputHigh, net.inputData());
-    } else if (!readFloats(arg("--tensor"), net.inputData(), static_cast<size_t>(in.count()), error)) {
-        return failure(error);
+    render::Failure failure;
+    if (!loadModel(choice, net, failure)) {
+        return failed(console, failure.code, failure.message);
     }
-
+    RgbImage photo;
+    if (const ExitCode read = readInput(console, options, net, photo); read != ExitCode::Ok) {
+        return read;
+    }
     net.run();
+    const fx::NetModel& model = *choice.model;
     const fx::TensorShape out = model.tensors[model.output];
     std::vector<float> result(net.outputData(), net.outputData() + out.count());
     if (model.outputCount == 2) {
         const fx::TensorShape second = model.tensors[model.secondOutput];
         result.insert(result.end(), net.secondOutputData(), net.secondOutputData() + second.count());
     }
-    if (choice->kind == ModelKind::Face) {
+    if (choice.kind == ModelKind::Face) {
         const FaceBox box = bestFace(net.outputData(), net.secondOutputData());
         std::printf("best face: anchor %d, score %.4f, centre (%.4f, %.4f), size %.4f x %.4f\n", box.anchor,
                     box.score, box.centerX, box.centerY, box.width, box.height);
     }
-    if (!writeFloats(arg("--out"), result, error)) {
-        return failure(error);
+    std::string error;
+    if (!writeFloats(options.out, result, error) ||
+        (!options.picture.empty() &&
+         !writePng(options.picture, outputPicture(choice, net, result, photo), error))) {
+        return failed(console, ExitCode::Output, error);
     }
-    if (args.count("--picture")) {
-        RgbImage picture;
-        if (choice->kind == ModelKind::Segmentation) {
-            picture = maskOverPhoto(photo, net.outputData(), out.w, out.h);
-        } else if (choice->kind == ModelKind::PoseLandmarks) {
-            std::vector<float> person(result.begin(), result.begin() + out.count());
-            for (float& v : person) {
-                v = 1.0f / (1.0f + std::exp(-v)); // the network gives logits
-            }
-            picture = maskOverPhoto(photo, person.data(), out.w, out.h);
-        } else if (choice->kind == ModelKind::Face) {
-            picture = boxOverPhoto(photo, bestFace(net.outputData(), net.secondOutputData()));
-        } else {
-            picture = mapAsGrey(net.outputData(), out.w, out.h);
-        }
-        if (!writePng(arg("--picture"), picture, error)) {
-            return failure(error);
-        }
+    if (options.runs > 0) {
+        std::printf("%s: median %.3f ms per run over %d runs (%s kernels)\n", choice.name,
+                    medianMilliseconds(net, options.runs), options.runs, fx::netIsaName(fx::chosenNetIsa()));
     }
-    if (runs > 0) {
-        std::printf("%s: median %.3f ms per run over %d runs (%s kernels)\n", choice->name,
-                    medianMilliseconds(net, runs), runs, fx::netIsaName(fx::chosenNetIsa()));
-    }
-    return 0;
+    return ExitCode::Ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        const Option* option = nullptr;
-        for (const Option& o : options) {
-            if (name == o.name) {
-                option = &o;
-            }
+    return qorfx::render::toolMain("qorfx-net", [&] {
+        qorfx::render::Console console("qorfx-net");
+        NetOptions options;
+        ExitCode code = ExitCode::Ok;
+        if (!startUp(console, argc, argv, options, code)) {
+            return code;
         }
-        if (!option) {
-            return usageError("unknown option '" + name + "'");
-        }
-        if (name == "--help") {
-            printUsage(stdout);
-            return 0;
-        }
-        if (!option->value) {
-            args[name] = "";
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return usageError(name + " needs a value");
-        }
-        args[name] = argv[++i];
-    }
-    return run(args);
+        return qorfx::render::finishOutput(console, run(console, options));
+    });
 }
