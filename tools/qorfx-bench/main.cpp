@@ -147,6 +147,28 @@ void printFraming(const char* framing, const HostFigures& g, const char* what) {
                 g.firstCpu.mean, g.secondCpu.mean, ratio(g.firstCpu.mean, g.secondCpu.mean));
 }
 
+// "Framing" "Full Body" following the people of --people against "Close-Up".
+ExitCode timeFollowing(host::PluginModule& module, const Options& options, const HostComparison& framing) {
+    render::Picture people;
+    std::string error = readStill(options.people, people);
+    if (!error.empty()) {
+        return failed(ExitCode::Input, error);
+    }
+    // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
+    // them again, untimed.
+    HostComparison following = framing;
+    following.still = &people;
+    following.settle = kFindPerformersFrames;
+    HostFigures g;
+    error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
+    if (!error.empty()) {
+        return failed(ExitCode::Plugin, error);
+    }
+    const std::string what = "following the people of " + options.people + ": their crops each capture";
+    printFraming("Full Body", g, what.c_str());
+    return ExitCode::Ok;
+}
+
 ExitCode timeSubject(const Options& options) {
     host::PluginModule module;
     std::string error;
@@ -188,22 +210,9 @@ ExitCode timeSubject(const Options& options) {
     }
     printFraming("Auto", g, "following nobody: the detector's picture each capture");
     if (!options.people.empty()) {
-        render::Picture people;
-        error = readStill(options.people, people);
-        if (!error.empty()) {
-            return failed(ExitCode::Input, error);
+        if (const ExitCode code = timeFollowing(module, options, framing); code != ExitCode::Ok) {
+            return code;
         }
-        // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
-        // them again, untimed.
-        HostComparison following = framing;
-        following.still = &people;
-        following.settle = kFindPerformersFrames;
-        error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
-        if (!error.empty()) {
-            return failed(ExitCode::Plugin, error);
-        }
-        const std::string what = "following the people of " + options.people + ": their crops each capture";
-        printFraming("Full Body", g, what.c_str());
     }
 
     std::printf("\nsubject worker, mean ms per analysed frame (one thread):\n");

@@ -66,7 +66,8 @@ const render::OptionTable<LiveOptions>& optionTable() {
              [](LiveOptions& o, const std::string& v, Failure&) { return o.controlLayout = v, true; }},
             {"osc", 0, "PORT",
              "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
-             "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME",
+             "/qorfx/press/<button name>, /qorfx/bpm TEMPO, /qorfx/preset NAME, /qorfx/reinstantiate (the "
+             "instance made again, as when a host triggers its clip again)",
              [](LiveOptions& o, const std::string& v, Failure& f) {
                  int64_t port = 0;
                  if (!render::parseWholeNumber(v, 0, 65535, port)) {
