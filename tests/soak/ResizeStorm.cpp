@@ -7,7 +7,7 @@
 #include "host/HostGl.h"
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tests/soak/ProcessFigures.h"
+#include "host/ProcessFigures.h"
 
 #include <GL/glew.h>
 
@@ -44,7 +44,7 @@ const char* styleName(Style style) {
 size_t heldBytes() {
     glFinish();
     malloc_trim(0);
-    return soak::residentBytes();
+    return host::residentBytes();
 }
 
 // A bright disc over a gradient, moved on every frame so the effects and analysers have work.
@@ -173,18 +173,28 @@ int main(int argc, char** argv) {
         Storm storm(module, input);
         std::vector<size_t> warmUp;
         std::vector<size_t> held;
-        if (!storm.run(style, kWarmUpResizes, warmUp, error) || !storm.run(style, resizes + kWindow, held, error)) {
+        if (!storm.run(style, kWarmUpResizes, warmUp, error) ||
+            !storm.run(style, resizes + kWindow, held, error)) {
             return fail(module.identity().name + ", " + styleName(style) + ": " + error);
         }
         storm.close();
         const double grown = (static_cast<double>(leastOf(held, held.size() - kWindow)) -
-                              static_cast<double>(leastOf(held, 0))) / 1048576.0;
+                              static_cast<double>(leastOf(held, 0))) /
+                             1048576.0;
         const double allowed = kAllowedMegabytesPer100 * resizes / 100.0;
         std::printf("%s, %s: %d resizes after %d, resident %.1f MB -> %.1f MB (%+.2f MB, at most %.2f)\n",
                     module.identity().name.c_str(), styleName(style), resizes, kWarmUpResizes,
                     leastOf(held, 0) / 1048576.0, leastOf(held, held.size() - kWindow) / 1048576.0, grown,
                     allowed);
         if (grown > allowed) {
+            // The course of it tells a steady leak from a step.
+            std::string course;
+            for (size_t i = 0; i < held.size(); i += 10) {
+                char figure[32];
+                std::snprintf(figure, sizeof figure, " %.1f", held[i] / 1048576.0);
+                course += figure;
+            }
+            std::fprintf(stderr, "resize storm: resident MB every 10 resizes:%s\n", course.c_str());
             status = fail(module.identity().name + ", " + styleName(style) + ": grew by " +
                           std::to_string(grown) + " MB over " + std::to_string(resizes) + " resizes");
         }

@@ -7,13 +7,14 @@
 // instance, or any call fails.
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
-#include "tests/soak/ProcessFigures.h"
+#include "host/ProcessFigures.h"
 #include "tests/soak/SoakSlot.h"
 
 #include <GL/glew.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,11 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSlotsPerModule = 3;
 constexpr size_t kAllowedGrowth = 16u << 20;
+constexpr double kFigureEvery = 300.0;
 constexpr uint32_t kInputWidth = 320;
 constexpr uint32_t kInputHeight = 180;
 
 struct Figures {
     size_t resident = 0;
+    size_t heapInUse = 0; // what the C library has handed out and not had back
+    host::ResidentSplit split;
     size_t glObjects = 0;
     size_t threads = 0;
 };
@@ -44,7 +48,8 @@ Figures measure() {
     glFinish();
     // Freed heap goes back to the system first, so that the figure shows what is held.
     malloc_trim(0);
-    return {soak::residentBytes(), soak::liveGlObjects().size(), soak::threadCount()};
+    return {host::residentBytes(), mallinfo2().uordblks, host::residentSplit(), host::liveGlObjects().size(),
+            host::threadCount()};
 }
 
 int failWith(const std::string& message) {
@@ -124,8 +129,8 @@ int main(int argc, char** argv) {
     }
     const host::InputFrame frame{input.id(), kInputWidth, kInputHeight, 512, 256};
     glFinish();
-    const soak::GlObjects objectsBefore = soak::liveGlObjects();
-    const size_t threadsBefore = soak::threadCount();
+    const host::GlObjects objectsBefore = host::liveGlObjects();
+    const size_t threadsBefore = host::threadCount();
 
     std::vector<std::unique_ptr<soak::SoakSlot>> slots;
     for (const auto& module : modules) {
@@ -148,11 +153,14 @@ int main(int argc, char** argv) {
         }
         closed = measure();
         std::printf("%-6s %7.1f s %7lld frames | live: resident %6.1f MB, GL objects %4zu, threads %2zu | "
-                    "closed: resident %6.1f MB, GL objects %4zu, threads %2zu\n",
+                    "closed: resident %6.1f MB (heap %5.1f, in use %5.1f, anonymous %5.1f, files %5.1f), GL "
+                    "objects %4zu, threads %2zu\n",
                     when, seconds, static_cast<long long>(frames), live.resident / 1048576.0, live.glObjects,
-                    live.threads, closed.resident / 1048576.0, closed.glObjects, closed.threads);
+                    live.threads, closed.resident / 1048576.0, closed.split.heap / 1048576.0,
+                    closed.heapInUse / 1048576.0, closed.split.anonymous / 1048576.0,
+                    closed.split.files / 1048576.0, closed.glObjects, closed.threads);
         std::fflush(stdout);
-        const std::string leaked = soak::objectsMissingFrom(soak::liveGlObjects(), objectsBefore);
+        const std::string leaked = host::objectsMissingFrom(host::liveGlObjects(), objectsBefore);
         if (!leaked.empty()) {
             return failWith("GL objects outlive their instances: " + leaked);
         }
@@ -168,15 +176,19 @@ int main(int argc, char** argv) {
         return 0;
     };
 
+    // Figures after warm-up, in the middle, every five minutes of a long run and at the end.
+    std::vector<double> figureTimes = {warmUp, warmUp + (duration - warmUp) / 2, duration};
+    for (double t = warmUp + kFigureEvery; t < duration; t += kFigureEvery) {
+        figureTimes.push_back(t);
+    }
+    std::sort(figureTimes.begin(), figureTimes.end());
     const Clock::time_point start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    const double middle = warmUp + (duration - warmUp) / 2;
     Figures atStart;
-    Figures atMiddle;
     Figures atEnd;
-    int next = 0; // the figure to take next: start, middle, end
+    size_t next = 0; // the figure to take next
     int64_t frames = 0;
-    while (next < 3) {
+    while (next < figureTimes.size()) {
         drawInput(input, frames);
         for (auto& slot : slots) {
             if (!slot->frame(frame, error)) {
@@ -186,7 +198,7 @@ int main(int argc, char** argv) {
             // analyser's worker.
             if (random() % 200 == 0) {
                 slot->close();
-                if (soak::threadCount() > threadsBefore + slots.size()) {
+                if (host::threadCount() > threadsBefore + slots.size()) {
                     return failWith(slot->moduleName() + ": a thread outlives its instance");
                 }
                 if (!slot->open(error)) {
@@ -196,19 +208,21 @@ int main(int argc, char** argv) {
         }
         ++frames;
         const double now = elapsed();
-        int failed = 0;
-        if (next == 0 && now >= warmUp) {
-            failed = checkpoint("start", now, frames, true, atStart);
-            ++next;
-        } else if (next == 1 && now >= middle) {
-            failed = checkpoint("middle", now, frames, true, atMiddle);
-            ++next;
-        } else if (next == 2 && now >= duration) {
-            failed = checkpoint("end", now, frames, false, atEnd);
-            ++next;
+        if (now < figureTimes[next]) {
+            continue;
         }
-        if (failed != 0) {
+        const bool last = figureTimes.back() <= now;
+        Figures closed;
+        if (const int failed = checkpoint(next == 0 ? "start"
+                                          : last    ? "end"
+                                                    : "during",
+                                          now, frames, !last, closed)) {
             return failed;
+        }
+        (next == 0 ? atStart : atEnd) = closed;
+        // Several figures may fall due at once after a slow frame: each is taken once.
+        while (next < figureTimes.size() && figureTimes[next] <= now) {
+            ++next;
         }
     }
     input.release();

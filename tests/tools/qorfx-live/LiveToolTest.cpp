@@ -229,13 +229,21 @@ TEST(LiveTool, AnOscPressOrANewInstanceBringsTheLivePictureBack) {
         const char* address; // nothing sent when null
         const char* said;
     };
-    for (const Case& c : {Case{nullptr, nullptr}, Case{"/qorfx/press/Keyframe Now", "osc: Keyframe Now pressed"},
-                          Case{"/qorfx/reinstantiate", "osc: instance made again"}}) {
+    for (const Case& c :
+         {Case{nullptr, nullptr}, Case{"/qorfx/press/Keyframe Now", "osc: Keyframe Now pressed"},
+          Case{"/qorfx/reinstantiate", "osc: instance made again"}}) {
         SCOPED_TRACE(c.address != nullptr ? c.address : "nothing sent");
         LiveProcess live;
-        std::vector<std::string> args = {in(folder, "cut.mkv"), "--osc",     "0",  "--seconds",
-                                         "40",                  "--snapshot", in(folder, "snapshot.png"),
-                                         "--save-preset",       in(folder, "end.json"), "-y"};
+        std::vector<std::string> args = {in(folder, "cut.mkv"),
+                                         "--osc",
+                                         "0",
+                                         "--seconds",
+                                         "40",
+                                         "--snapshot",
+                                         in(folder, "snapshot.png"),
+                                         "--save-preset",
+                                         in(folder, "end.json"),
+                                         "-y"};
         args.insert(args.end(), still.begin(), still.end());
         live.start(folder, args);
         const int port = listeningPort(live);

@@ -1,4 +1,4 @@
-#include "tests/soak/ProcessFigures.h"
+#include "host/ProcessFigures.h"
 
 #include <GL/glew.h>
 
@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
-namespace qorfx::soak {
+namespace qorfx::host {
 
 namespace {
 
@@ -57,6 +58,32 @@ size_t residentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+ResidentSplit residentSplit() {
+    ResidentSplit split;
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (smaps == nullptr) {
+        return split;
+    }
+    size_t* current = &split.anonymous;
+    char line[512];
+    while (std::fgets(line, sizeof line, smaps) != nullptr) {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char path[400] = "";
+        size_t kilobytes = 0;
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %399s", &start, &end, path) >= 2) {
+            current = std::strcmp(path, "[heap]") == 0 ? &split.heap
+                      : path[0] == '/'                 ? &split.files
+                                                       : &split.anonymous;
+        } else if (std::sscanf(line, "Rss: %zu kB", &kilobytes) == 1) {
+            *current += kilobytes * 1024;
+        }
+    }
+    std::fclose(smaps);
+    return split;
+}
+
 size_t threadCount() {
     size_t count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -100,4 +127,4 @@ std::string objectsMissingFrom(const GlObjects& a, const GlObjects& b, size_t li
     return out;
 }
 
-} // namespace qorfx::soak
+} // namespace qorfx::host

@@ -8,9 +8,18 @@
 #include <string>
 #include <utility>
 
-namespace qorfx::soak {
+namespace qorfx::host {
 
 size_t residentBytes();
+
+// Where the resident pages lie: the C library's main heap, other anonymous mappings (thread
+// stacks, other arenas, the driver's own mappings and JIT code) and file mappings (code, data).
+struct ResidentSplit {
+    size_t heap = 0;
+    size_t anonymous = 0;
+    size_t files = 0;
+};
+ResidentSplit residentSplit();
 size_t threadCount();
 
 // Every live GL object as (kind, name), found by asking glIs* about every name up to the highest
@@ -20,4 +29,4 @@ GlObjects liveGlObjects();
 // "texture 57, framebuffer 12" for what is in `a` and not in `b`, at most `limit` of them.
 std::string objectsMissingFrom(const GlObjects& a, const GlObjects& b, size_t limit = 12);
 
-} // namespace qorfx::soak
+} // namespace qorfx::host
