@@ -29,6 +29,7 @@ struct LiveOptions {
     std::string audio;      // follow the beat of "alsa:DEVICE", "pulse:DEVICE" or a file
     int64_t maxFrames = 0;
     double maxSeconds = 0.0;
+    double figuresEvery = 0.0; // seconds between lines of memory, GL objects, threads and pacing; 0: none
     bool overwrite = false;
     bool help = false;
 };

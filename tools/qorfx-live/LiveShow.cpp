@@ -18,6 +18,7 @@
 #include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/ShowCommands.h"
+#include "tools/qorfx-live/ShowFigures.h"
 #include "tools/qorfx-live/ShowTempo.h"
 #include "tools/qorfx-live/StatusLine.h"
 
@@ -204,6 +205,7 @@ bool showFrames(Show& show, Failure& failure) {
     const auto start = ShowClock::now();
     DisplayPacer pacer(show.window.refreshRate());
     FrameStats stats;
+    ShowFigures figures(options.figuresEvery, stdout);
     RecentRate rate;
     render::Frame frame;
     std::vector<Control> controls;
@@ -272,7 +274,9 @@ bool showFrames(Show& show, Failure& failure) {
         if (show.recording.on) {
             show.recording.collect(false);
         }
-        stats.shown(ShowClock::now());
+        const auto shownAt = ShowClock::now();
+        stats.shown(shownAt);
+        figures.shown(now, shownAt);
         rate.shown(now);
         ++shown.frames;
         // Between output frames, at its own rate: the output has just been shown.

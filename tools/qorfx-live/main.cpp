@@ -91,6 +91,13 @@ const render::OptionTable<LiveOptions>& optionTable() {
                  return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
                         badValue(f, "seconds", v, "a time in seconds above 0");
              }},
+            {"figures", 0, "SECONDS",
+             "every SECONDS, print the resident memory, the GL objects alive, the threads (each beside its "
+             "first figure) and the pacing since the last line, for long shows",
+             [](LiveOptions& o, const std::string& v, Failure& f) {
+                 return (render::parseNumber(v, o.figuresEvery) && o.figuresEvery > 0) ||
+                        badValue(f, "figures", v, "a time in seconds above 0");
+             }},
             {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.snapshot = v, true; }},
             {"record", 0, "FILE",

@@ -245,6 +245,8 @@ TEST(LiveTool, AnOscPressOrANewInstanceBringsTheLivePictureBack) {
                                          in(folder, "end.json"),
                                          "-y"};
         args.insert(args.end(), still.begin(), still.end());
+        // A long show's figures, made again with the instance too.
+        args.insert(args.end(), {"--figures", "1"});
         live.start(folder, args);
         const int port = listeningPort(live);
         ASSERT_GT(port, 0);
@@ -257,6 +259,7 @@ TEST(LiveTool, AnOscPressOrANewInstanceBringsTheLivePictureBack) {
         }
         quitWithEscape();
         ASSERT_EQ(live.finish(), 0) << live.err();
+        EXPECT_NE(live.out().find("figures: 1 s, resident "), std::string::npos) << live.out();
         const auto colour = meanColour(readPng(folder, in(folder, "snapshot.png"), 64, 48));
         if (c.address != nullptr) {
             EXPECT_GT(colour[2], colour[0] + 100) << "still red";
@@ -421,6 +424,11 @@ TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
          false,
          2,
          "qorfx-live: --osc '70000': expected a UDP port number"},
+        {"figures every no time",
+         {"--figures", "0"},
+         false,
+         2,
+         "qorfx-live: --figures '0': expected a time in seconds above 0"},
         {"codec without a recording",
          {"--codec", "hap", "--frames", "1"},
          false,
