@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,8 +26,9 @@ std::string contents(const std::string& path) {
 }
 
 ToolRun run(const std::string& tool, const std::vector<std::string>& args) {
-    const std::string folder = ::testing::TempDir();
-    const std::string out = folder + "/convention-out.txt", err = folder + "/convention-err.txt";
+    // Each test is a process of its own under ctest, run beside the others: files of its own.
+    const std::string stem = ::testing::TempDir() + "/convention-" + std::to_string(getpid());
+    const std::string out = stem + "-out.txt", err = stem + "-err.txt";
     std::string command = "'" + tool + "'";
     for (const std::string& a : args) {
         command += " '" + a + "'";
