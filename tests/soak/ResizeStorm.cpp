@@ -28,9 +28,9 @@ constexpr uint32_t kSizes[][2] = {{1280, 720}, {1920, 1080}, {640, 360}, {961, 5
 constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
 constexpr int kWarmUpResizes = 30;
 constexpr int kFramesPerSize = 3;
-// The driver frees some of what a frame used only on a later frame: the least over a few resizes
-// shows what is held.
-constexpr int kWindow = 12;
+// Figures are compared as medians over three rounds of the sizes: one resize whose figure dips or
+// peaks (the allocator's trim, a driver's late free) moves neither.
+constexpr int kWindow = 3 * kSizeCount;
 constexpr double kAllowedMegabytesPer100 = 1.0;
 constexpr uint32_t kInputWidth = 1280;
 constexpr uint32_t kInputHeight = 720;
@@ -136,9 +136,11 @@ class Storm {
     int64_t frames = 0;
 };
 
-size_t leastOf(const std::vector<size_t>& held, size_t from) {
-    return *std::min_element(held.begin() + static_cast<std::ptrdiff_t>(from),
-                             held.begin() + static_cast<std::ptrdiff_t>(from + kWindow));
+size_t medianOf(const std::vector<size_t>& held, size_t from) {
+    std::vector<size_t> window(held.begin() + static_cast<std::ptrdiff_t>(from),
+                               held.begin() + static_cast<std::ptrdiff_t>(from + kWindow));
+    std::nth_element(window.begin(), window.begin() + kWindow / 2, window.end());
+    return window[kWindow / 2];
 }
 
 int fail(const std::string& message) {
@@ -178,13 +180,13 @@ int main(int argc, char** argv) {
             return fail(module.identity().name + ", " + styleName(style) + ": " + error);
         }
         storm.close();
-        const double grown = (static_cast<double>(leastOf(held, held.size() - kWindow)) -
-                              static_cast<double>(leastOf(held, 0))) /
+        const double grown = (static_cast<double>(medianOf(held, held.size() - kWindow)) -
+                              static_cast<double>(medianOf(held, 0))) /
                              1048576.0;
         const double allowed = kAllowedMegabytesPer100 * resizes / 100.0;
         std::printf("%s, %s: %d resizes after %d, resident %.1f MB -> %.1f MB (%+.2f MB, at most %.2f)\n",
                     module.identity().name.c_str(), styleName(style), resizes, kWarmUpResizes,
-                    leastOf(held, 0) / 1048576.0, leastOf(held, held.size() - kWindow) / 1048576.0, grown,
+                    medianOf(held, 0) / 1048576.0, medianOf(held, held.size() - kWindow) / 1048576.0, grown,
                     allowed);
         if (grown > allowed) {
             // The course of it tells a steady leak from a step.
