@@ -34,6 +34,12 @@ std::string asFormat(const std::string& text) {
     return format;
 }
 
+using Kind = ShowCommand::Kind;
+
+ShowCommand fromUi(Kind kind, int parameter = -1, double value = 0.0, std::string name = {}) {
+    return makeCommand(kind, Source::Ui, parameter, value, std::move(name));
+}
+
 void heading(const char* text) {
     ImGui::Spacing();
     ImGui::TextDisabled("%s", text);
@@ -134,8 +140,8 @@ void ControlWindow::place(const std::string& label) {
     }
 }
 
-void ControlWindow::draw(double now, LiveControls& controls, const host::HostFramebuffer& picture,
-                         const ControlStatus& status, ControlRequests& requests) {
+void ControlWindow::draw(double now, const LiveControls& controls, const host::HostFramebuffer& picture,
+                         const ControlStatus& status, std::vector<ShowCommand>& commands) {
     const auto started = std::chrono::steady_clock::now();
     lastDraw = now;
     glfwMakeContextCurrent(window);
@@ -155,14 +161,14 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     ImGui::PushAllowKeyboardFocus(false);
     const float sideWidth = std::min(kSideWidth, viewport->Size.x * 0.45f);
     ImGui::BeginChild("parameters", ImVec2(-sideWidth - 8.0f, 0.0f));
-    drawParameters(controls);
+    drawParameters(controls, commands);
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::BeginChild("side", ImVec2(0.0f, 0.0f));
     drawPreview(picture);
-    drawTempo(status, requests);
-    drawInput(status, requests);
-    drawPresets(status, requests);
+    drawTempo(status, commands);
+    drawInput(status, commands);
+    drawPresets(status, commands);
     drawStatus(status);
     ImGui::EndChild();
     ImGui::PopAllowKeyboardFocus();
@@ -186,7 +192,7 @@ void ControlWindow::draw(double now, LiveControls& controls, const host::HostFra
     }
 }
 
-void ControlWindow::drawParameters(LiveControls& controls) {
+void ControlWindow::drawParameters(const LiveControls& controls, std::vector<ShowCommand>& commands) {
     const host::PluginModule& module = controls.module();
     host::PluginInstance& instance = controls.instance();
     bool first = true;
@@ -202,18 +208,20 @@ void ControlWindow::drawParameters(LiveControls& controls) {
         float value = instance.parameter(info.index);
         if (info.type == ffgl::kTypeEvent) {
             ImGui::Button(info.name.c_str(), ImVec2(-FLT_MIN, 0.0f));
-            controls.hold(index, ImGui::IsItemActive(), "ui");
+            if (ImGui::IsItemActive() != controls.isHeld(index)) {
+                commands.push_back(fromUi(Kind::Hold, index, ImGui::IsItemActive() ? 1.0 : 0.0));
+            }
         } else if (info.type == ffgl::kTypeBoolean) {
             bool on = value >= 0.5f;
             if (ImGui::Checkbox(info.name.c_str(), &on)) {
-                controls.set(index, on ? 1.0f : 0.0f, "ui");
+                commands.push_back(fromUi(Kind::Set, index, on ? 1.0 : 0.0));
             }
         } else if (!info.elements.empty()) {
             const size_t at = nearestElement(info, value);
             if (ImGui::BeginCombo(info.name.c_str(), info.elements[at].name.c_str())) {
                 for (size_t e = 0; e < info.elements.size(); ++e) {
                     if (ImGui::Selectable(info.elements[e].name.c_str(), e == at)) {
-                        controls.set(index, info.elements[e].value, "ui");
+                        commands.push_back(fromUi(Kind::Set, index, info.elements[e].value));
                     }
                 }
                 ImGui::EndCombo();
@@ -224,7 +232,7 @@ void ControlWindow::drawParameters(LiveControls& controls) {
             const std::string format = asFormat(controls.shownValue(info));
             if (ImGui::SliderFloat(info.name.c_str(), &value, info.minimum, info.maximum, format.c_str(),
                                    ImGuiSliderFlags_AlwaysClamp)) {
-                controls.set(index, value, "ui");
+                commands.push_back(fromUi(Kind::Set, index, value));
             }
         }
         place(info.name);
@@ -244,16 +252,16 @@ void ControlWindow::drawPreview(const host::HostFramebuffer& picture) {
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0));
 }
 
-void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requests) {
+void ControlWindow::drawTempo(const ControlStatus& status, std::vector<ShowCommand>& commands) {
     heading("Tempo");
     if (ImGui::Button("Tap")) {
-        requests.tap = true;
+        commands.push_back(fromUi(Kind::Tap));
     }
     place("Tap");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90.0f);
     if (ImGui::InputDouble("BPM", &bpmField, 0.0, 0.0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
-        requests.bpm = bpmField;
+        commands.push_back(fromUi(Kind::Bpm, -1, bpmField));
     }
     if (!ImGui::IsItemActive()) {
         bpmField = status.bpm;
@@ -262,7 +270,7 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
     ImGui::SameLine();
     bool beat = status.beatOn;
     if (ImGui::Checkbox("Beat", &beat)) {
-        requests.toggleBeat = true;
+        commands.push_back(fromUi(Kind::ToggleBeat));
     }
     place("Beat");
     ImGui::SameLine();
@@ -280,7 +288,7 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
     light(status.beatOn && status.barPhase < 0.25, IM_COL32(255, 80, 60, 255));
     bool link = status.linkOn;
     if (ImGui::Checkbox("Link", &link)) {
-        requests.toggleLink = true;
+        commands.push_back(fromUi(Kind::ToggleLink));
     }
     place("Link");
     if (status.linkOn) {
@@ -289,38 +297,37 @@ void ControlWindow::drawTempo(const ControlStatus& status, ControlRequests& requ
     }
 }
 
-void ControlWindow::drawInput(const ControlStatus& status, ControlRequests& requests) {
+void ControlWindow::drawInput(const ControlStatus& status, std::vector<ShowCommand>& commands) {
     heading("Input");
     // One line, cut at the window's edge, so that the controls below stay in place.
     ImGui::Text("Playing: %s", status.input.c_str());
     if (ImGui::Button("Built-in clip")) {
-        requests.input = InputChoice{InputChoice::Kind::Clip, {}};
+        commands.push_back(fromUi(Kind::PlayClip));
     }
     place("Built-in clip");
     // A path field and the button that plays what it names.
     const auto pathInput = [&](const char* id, char* field, size_t size, const char* fieldLabel,
-                               const char* button, InputChoice::Kind kind) {
+                               const char* button, Kind kind) {
         ImGui::SetNextItemWidth(-60.0f);
         ImGui::InputText(id, field, size);
         place(fieldLabel);
         ImGui::SameLine();
         if (ImGui::Button(button) && field[0] != 0) {
-            requests.input = InputChoice{kind, field};
+            commands.push_back(fromUi(kind, -1, 0.0, field));
         }
         place(button);
     };
-    pathInput("##file", fileField, sizeof fileField, "file name", "File", InputChoice::Kind::File);
-    pathInput("##camera", cameraField, sizeof cameraField, "camera device", "Camera",
-              InputChoice::Kind::Camera);
+    pathInput("##file", fileField, sizeof fileField, "file name", "File", Kind::PlayFile);
+    pathInput("##camera", cameraField, sizeof cameraField, "camera device", "Camera", Kind::PlayCamera);
 }
 
-void ControlWindow::drawPresets(const ControlStatus& status, ControlRequests& requests) {
+void ControlWindow::drawPresets(const ControlStatus& status, std::vector<ShowCommand>& commands) {
     heading("Presets");
     ImGui::TextDisabled("%s", status.presetFolder.c_str());
     ImGui::BeginChild("preset list", ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing() * 5.5f), true);
     for (const std::string& name : status.presets) {
         if (ImGui::Selectable(name.c_str(), name == status.preset)) {
-            requests.loadPreset = name;
+            commands.push_back(fromUi(Kind::LoadPreset, -1, 0.0, name));
         }
         place("preset " + name);
     }
@@ -329,7 +336,7 @@ void ControlWindow::drawPresets(const ControlStatus& status, ControlRequests& re
     ImGui::InputText("##preset name", presetField, sizeof presetField);
     ImGui::SameLine();
     if (ImGui::Button("Save") && presetField[0] != 0) {
-        requests.savePreset = presetField;
+        commands.push_back(fromUi(Kind::SavePreset, -1, 0.0, presetField));
     }
 }
 

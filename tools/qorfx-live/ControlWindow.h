@@ -11,9 +11,9 @@
 #include "tools/host-tool/Failure.h"
 #include "tools/qorfx-live/LiveControls.h"
 #include "tools/qorfx-live/LiveWindow.h"
+#include "tools/qorfx-live/ShowCommand.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,23 +39,6 @@ struct ControlStatus {
     std::string preset; // the last one loaded or saved
 };
 
-// What to play: the built-in clip, a file, or a camera.
-struct InputChoice {
-    enum class Kind { Clip, File, Camera } kind = Kind::Clip;
-    std::string path;
-};
-
-// What the performer asked for in one redraw, besides parameter changes (made at once).
-struct ControlRequests {
-    bool tap = false;
-    bool toggleBeat = false;
-    bool toggleLink = false;
-    std::optional<double> bpm;
-    std::optional<InputChoice> input;
-    std::string loadPreset; // a name of the preset folder
-    std::string savePreset;
-};
-
 class ControlWindow {
   public:
     static constexpr double kRedrawsPerSecond = 30.0;
@@ -78,9 +61,9 @@ class ControlWindow {
     // Whether a redraw is due at `now` (seconds of the show).
     bool due(double now) const;
     // Draws one frame of controls and shows it; the output's context is current again afterwards.
-    // Parameter changes go through `controls`.
-    void draw(double now, LiveControls& controls, const host::HostFramebuffer& picture,
-              const ControlStatus& status, ControlRequests& requests);
+    // What the performer did comes out as commands, carried out by the show after the redraw.
+    void draw(double now, const LiveControls& controls, const host::HostFramebuffer& picture,
+              const ControlStatus& status, std::vector<ShowCommand>& commands);
     // "control window: 120 redraws, 5.1 % of the show's 10.0 s"
     std::string summary(double showSeconds) const;
     // The keys pressed in this window since the last call (not while typing in a field).
@@ -95,11 +78,11 @@ class ControlWindow {
         std::string label;
         float x, y, width, height;
     };
-    void drawParameters(LiveControls& controls);
+    void drawParameters(const LiveControls& controls, std::vector<ShowCommand>& commands);
     void drawPreview(const host::HostFramebuffer& picture);
-    void drawTempo(const ControlStatus& status, ControlRequests& requests);
-    void drawInput(const ControlStatus& status, ControlRequests& requests);
-    void drawPresets(const ControlStatus& status, ControlRequests& requests);
+    void drawTempo(const ControlStatus& status, std::vector<ShowCommand>& commands);
+    void drawInput(const ControlStatus& status, std::vector<ShowCommand>& commands);
+    void drawPresets(const ControlStatus& status, std::vector<ShowCommand>& commands);
     void drawStatus(const ControlStatus& status);
     void place(const std::string& label);
     void writeLayout();

@@ -45,7 +45,7 @@ void LiveControls::select(int direction) {
     }
 }
 
-void LiveControls::change(int direction, bool fine) {
+void LiveControls::change(int direction, bool fine, const char* source) {
     if (selection < 0) {
         return;
     }
@@ -53,30 +53,30 @@ void LiveControls::change(int direction, bool fine) {
     const float value = slot.parameter(static_cast<uint32_t>(selection));
     if (isButton(info)) {
         if (direction > 0) {
-            press(selection, "key");
+            press(selection, source);
         }
     } else if (!info.elements.empty()) {
-        stepElement(direction);
+        stepElement(direction, source);
     } else if (info.type == ffgl::kTypeBoolean) {
-        set(selection, direction > 0 ? 1.0f : 0.0f, "key");
+        set(selection, direction > 0 ? 1.0f : 0.0f, source);
     } else {
         const float step = (info.maximum - info.minimum) * (fine ? kFineStep : kStep);
-        set(selection, value + static_cast<float>(direction) * step, "key");
+        set(selection, value + static_cast<float>(direction) * step, source);
     }
 }
 
-void LiveControls::stepElement(int direction) {
+void LiveControls::stepElement(int direction, const char* source) {
     if (selection < 0) {
         return;
     }
     const host::ParameterInfo& info = plugin.parameters()[static_cast<size_t>(selection)];
     if (info.elements.empty()) {
-        change(direction, false);
+        change(direction, false, source);
         return;
     }
     const size_t at = nearestElement(info, slot.parameter(static_cast<uint32_t>(selection)));
     const size_t next = direction > 0 ? std::min(at + 1, info.elements.size() - 1) : (at == 0 ? 0 : at - 1);
-    set(selection, info.elements[next].value, "key");
+    set(selection, info.elements[next].value, source);
 }
 
 void LiveControls::set(int index, float value, const char* source) {

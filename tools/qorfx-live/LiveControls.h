@@ -28,9 +28,9 @@ class LiveControls {
     void select(int direction);
     // Up / Down: a float by a step; a switch on or off; an option to its next or previous element;
     // a button pressed (Up only).
-    void change(int direction, bool fine);
+    void change(int direction, bool fine, const char* source);
     // Left / Right: an option's previous or next element (other kinds as Down / Up).
-    void stepElement(int direction);
+    void stepElement(int direction, const char* source);
     // Sets a parameter to a value as a host sends it; out-of-range values are clamped.
     void set(int index, float value, const char* source);
     // Presses a button for one frame (released by endFrame).
@@ -38,6 +38,7 @@ class LiveControls {
     // Holds a button down (the control window's button, for as long as the mouse is down) or lets
     // it go; endFrame leaves a held button down.
     void hold(int index, bool down, const char* source);
+    bool isHeld(int index) const { return held == index; }
     // Sets every value of a checked preset at once.
     void applyPreset(const std::vector<render::PresetSetting>& settings, const std::string& name,
                      const char* source);

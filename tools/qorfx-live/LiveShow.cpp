@@ -5,9 +5,8 @@
 #include "tools/host-tool/PngFile.h"
 #include "tools/host-tool/RenderSession.h"
 #include "tools/host-tool/StopSignal.h"
-#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/CommandQueue.h"
 #include "tools/qorfx-live/ControlWindow.h"
-#include "tools/qorfx-live/FrameCapture.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/FramePacing.h"
 #include "tools/qorfx-live/LiveControls.h"
@@ -16,9 +15,9 @@
 #include "tools/qorfx-live/LogTail.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PresetShelf.h"
-#include "tools/qorfx-live/Recorder.h"
 #include "tools/qorfx-live/ShowCommands.h"
 #include "tools/qorfx-live/ShowFigures.h"
+#include "tools/qorfx-live/ShowRecording.h"
 #include "tools/qorfx-live/ShowTempo.h"
 #include "tools/qorfx-live/StatusLine.h"
 
@@ -47,32 +46,6 @@ struct Shown {
     int64_t inputFrame = 0;
 };
 
-// --record: what the window shows, read without waiting and encoded on the recorder's thread.
-struct Recording {
-    bool on = false;
-    int width = 0;
-    int height = 0;
-    FrameCapture capture;
-    Recorder recorder;
-    render::Picture picture;
-    double shownAt = 0.0;
-
-    // Hands over the reads that have finished; at the end, every read, waiting for room.
-    void collect(bool last) {
-        while (capture.take(picture, shownAt, last)) {
-            recorder.offer(std::move(picture), shownAt, last);
-        }
-    }
-};
-
-render::Rational recordingRate(double refresh) {
-    const double rounded = std::round(refresh);
-    if (std::abs(refresh - rounded) < 0.01) {
-        return {static_cast<int>(rounded), 1};
-    }
-    return {static_cast<int>(std::lround(refresh * 1000)), 1000};
-}
-
 // Frames per second over the last second, for the control window.
 struct RecentRate {
     double since = 0.0;
@@ -98,38 +71,45 @@ struct Show {
     ControlWindow& controlWindow;
     StatusLine& statusLine;
     render::RenderSession& session;
-    ControlQueue& queue;
+    CommandQueue& queue;
     Stage& stage;
     PresetShelf& shelf;
     LogTail& log;
-    Recording& recording;
+    ShowRecording& recording;
     Shown& shown;
+    CommandTarget target{stage, shelf, log, console, options, input, session};
+    std::vector<ShowCommand> commands = {}; // reused each frame, keeping its room
 };
 
-bool switchInput(const InputChoice& choice, Show& show, Failure& failure) {
-    LiveOptions options = show.options;
-    options.input = choice.kind == InputChoice::Kind::File ? choice.path : std::string();
-    options.camera = choice.kind == InputChoice::Kind::Camera ? choice.path : std::string();
-    Failure openFailure;
-    if (!show.input.open(options, openFailure)) {
-        show.console.warning("ui: " + openFailure.message + " (the input stays " + show.input.description +
-                             ")");
-        show.log.add(openFailure.message);
-        return true;
+bool applyAll(const std::vector<ShowCommand>& commands, double now, Show& show, Failure& failure) {
+    for (const ShowCommand& command : commands) {
+        if (!applyCommand(command, now, show.target, failure)) {
+            return false;
+        }
     }
-    const render::ClipInfo& clip = show.input.feed->info();
-    if (!show.session.changeInput(clip.width, clip.height, failure)) {
-        return false;
-    }
-    show.input.feed->start();
-    std::printf("ui: input %s\n", show.input.description.c_str());
-    std::fflush(stdout);
     return true;
 }
 
-bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, Show& show, Failure& failure) {
-    Stage& stage = show.stage;
-    show.shelf.scan(now);
+// The keys of both windows, then what arrived over OSC.
+bool takeCommands(double now, Show& show, Failure& failure) {
+    show.commands.clear();
+    for (const KeyPress& key : show.window.pollKeys()) {
+        show.commands.push_back(commandForKey(key));
+    }
+    for (const KeyPress& key : show.controlWindow.takeKeys()) {
+        show.commands.push_back(commandForKey(key));
+    }
+    if (!applyAll(show.commands, now, show, failure)) {
+        return false;
+    }
+    if (show.stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
+        return true;
+    }
+    return !show.queue.tryTake(show.commands) || applyAll(show.commands, now, show, failure);
+}
+
+ControlStatus controlStatus(double now, const FrameStats& stats, const RecentRate& rate, const Show& show) {
+    const Stage& stage = show.stage;
     ControlStatus status;
     status.framesPerSecond = rate.rate;
     status.longestGapMs = stats.longestGapSeconds() * 1000.0;
@@ -145,43 +125,16 @@ bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, S
     status.presets = show.shelf.names();
     status.presetFolder = show.shelf.folder();
     status.preset = show.shelf.current();
-    ControlRequests requests;
-    show.controlWindow.draw(now, stage.controls, show.session.output(), status, requests);
-    if (requests.tap) {
-        stage.tempo.tap(now);
-        std::printf("ui: tap, tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
-    }
-    if (requests.bpm) {
-        if (stage.tempo.setBpm(*requests.bpm, now)) {
-            std::printf("ui: tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
-        } else {
-            show.log.add("a tempo of 20 to 400 BPM, please");
-        }
-    }
-    if (requests.toggleLink) {
-        stage.tempo.setLink(!stage.tempo.linkOn(), now);
-        std::printf("ui: link %s\n", stage.tempo.linkOn() ? "on" : "off");
-    }
-    if (requests.toggleBeat) {
-        stage.beatOn = !stage.beatOn;
-        std::printf("ui: beat %s\n", stage.beatOn ? "on" : "off");
-    }
-    std::fflush(stdout);
-    if (!requests.loadPreset.empty()) {
-        loadPreset(requests.loadPreset, "ui", stage, show.shelf, show.log, show.console);
-    }
-    if (!requests.savePreset.empty()) {
-        Failure saveFailure;
-        std::string saved;
-        if (show.shelf.save(requests.savePreset, stage.controls, saved, saveFailure)) {
-            std::printf("ui: saved preset %s\n", inQuotes(saved).c_str());
-            std::fflush(stdout);
-        } else {
-            show.console.warning("ui: " + saveFailure.message);
-            show.log.add(saveFailure.message);
-        }
-    }
-    return !requests.input || switchInput(*requests.input, show, failure);
+    return status;
+}
+
+// A redraw of the control window, then what the performer did in it.
+bool drawControls(double now, const FrameStats& stats, const RecentRate& rate, Show& show, Failure& failure) {
+    show.shelf.scan(now);
+    show.commands.clear();
+    show.controlWindow.draw(now, show.stage.controls, show.session.output(),
+                            controlStatus(now, stats, rate, show), show.commands);
+    return applyAll(show.commands, now, show, failure);
 }
 
 // H's line: the module, the frame rate, the tempo and the preset.
@@ -197,103 +150,72 @@ std::string statusText(const Show& show, double framesPerSecond) {
     return show.shelf.current().empty() ? line : line + ("  preset " + show.shelf.current());
 }
 
-bool showFrames(Show& show, Failure& failure) {
-    const LiveOptions& options = show.options;
-    render::Console& console = show.console;
-    Stage& stage = show.stage;
-    Shown& shown = show.shown;
-    const auto start = ShowClock::now();
-    DisplayPacer pacer(show.window.refreshRate());
-    FrameStats stats;
-    ShowFigures figures(options.figuresEvery, stdout);
-    RecentRate rate;
-    render::Frame frame;
-    std::vector<Control> controls;
-    std::string status;
-    for (;;) {
-        const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
-        if (!render::checkNotStopped(shown.frames, "", failure)) {
+// The newest input frame, if one came, into the plug-in's input texture.
+bool takeInput(Show& show, render::Frame& frame, Failure& failure) {
+    if (show.input.feed->takeNewest(frame)) {
+        if (!show.session.upload(frame.picture, failure)) {
             return false;
         }
-        for (const KeyPress& key : show.window.pollKeys()) {
-            handleKey(key, now, stage, console);
-        }
-        for (const KeyPress& key : show.controlWindow.takeKeys()) {
-            handleKey(key, now, stage, console);
-        }
-        if (stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
-            break;
-        }
-        if (show.queue.tryTake(controls)) {
-            for (const Control& control : controls) {
-                applyControl(control, now, stage, show.shelf, show.log, console);
-            }
-        }
-        if (stage.reinstantiate) {
-            stage.reinstantiate = false;
-            if (!show.session.reinstantiate(failure)) {
-                return false;
-            }
-            std::printf("osc: instance made again\n");
-            std::fflush(stdout);
-        }
-        if (show.input.feed->takeNewest(frame)) {
-            if (!show.session.upload(frame.picture, failure)) {
-                return false;
-            }
-            shown.inputFrame = frame.index;
-        }
-        if (const std::string ending = show.input.feed->takeEnding(); !ending.empty()) {
-            console.warning("the input stopped: " + ending + "; showing its last frame");
-        }
-        // The frame is shown at the next refresh: the beat is the one it will meet there.
-        if (const std::string said = stage.tempo.update(1.0 / show.window.refreshRate()); !said.empty()) {
-            std::printf("%s\n", said.c_str());
-            std::fflush(stdout);
-        }
-        if (stage.beatOn) {
-            show.session.instance().setBeatInfo(static_cast<float>(stage.tempo.bpm()),
-                                                static_cast<float>(stage.tempo.barPhase(now)));
-        }
-        if (!show.session.process(now, failure)) {
-            return false;
-        }
-        stage.controls.endFrame();
-        for (const auto& warning : show.session.takeWarnings()) {
-            console.warning(warning);
-        }
-        show.window.compose(show.session.output());
-        if (stage.statusShown) {
-            status = statusText(show, rate.rate);
-            show.statusLine.draw(show.window, status);
-        }
-        if (show.recording.on) {
-            show.recording.capture.start(show.recording.width, show.recording.height, now);
-        }
-        show.window.present();
-        if (show.recording.on) {
-            show.recording.collect(false);
-        }
-        const auto shownAt = ShowClock::now();
-        stats.shown(shownAt);
-        figures.shown(now, shownAt);
-        rate.shown(now);
-        ++shown.frames;
-        // Between output frames, at its own rate: the output has just been shown.
-        if (show.controlWindow.due(now) && !drawControls(now, stats, rate, show, failure)) {
-            return false;
-        }
-        pacer.afterPresent();
-        if ((options.maxFrames > 0 && shown.frames >= options.maxFrames) ||
-            (options.maxSeconds > 0 && now >= options.maxSeconds)) {
-            break;
-        }
+        show.shown.inputFrame = frame.index;
     }
-    if (!options.snapshot.empty() && shown.frames > 0) {
+    if (const std::string ending = show.input.feed->takeEnding(); !ending.empty()) {
+        show.console.warning("the input stopped: " + ending + "; showing its last frame");
+    }
+    return true;
+}
+
+// The frame is shown at the next refresh: the beat is the one it will meet there.
+void sendBeat(double now, Show& show) {
+    Stage& stage = show.stage;
+    if (const std::string said = stage.tempo.update(1.0 / show.window.refreshRate()); !said.empty()) {
+        std::printf("%s\n", said.c_str());
+        std::fflush(stdout);
+    }
+    if (stage.beatOn) {
+        show.session.instance().setBeatInfo(static_cast<float>(stage.tempo.bpm()),
+                                            static_cast<float>(stage.tempo.barPhase(now)));
+    }
+}
+
+// The plug-in's frame into the window, with the status line, and recorded as shown.
+bool processAndPresent(double now, double framesPerSecond, Show& show, std::string& status,
+                       Failure& failure) {
+    if (!show.session.process(now, failure)) {
+        return false;
+    }
+    show.stage.controls.endFrame();
+    for (const auto& warning : show.session.takeWarnings()) {
+        show.console.warning(warning);
+    }
+    show.window.compose(show.session.output());
+    if (show.stage.statusShown) {
+        status = statusText(show, framesPerSecond);
+        show.statusLine.draw(show.window, status);
+    }
+    if (show.recording.on) {
+        show.recording.capture.start(show.recording.width, show.recording.height, now);
+    }
+    show.window.present();
+    if (show.recording.on) {
+        show.recording.collect(false);
+    }
+    return true;
+}
+
+bool lastFrameShown(double now, const Show& show) {
+    const LiveOptions& options = show.options;
+    return (options.maxFrames > 0 && show.shown.frames >= options.maxFrames) ||
+           (options.maxSeconds > 0 && now >= options.maxSeconds);
+}
+
+// --snapshot and --save-preset once the show has ended.
+bool writeEndings(Show& show, const std::string& status, Failure& failure) {
+    const LiveOptions& options = show.options;
+    if (!options.snapshot.empty() && show.shown.frames > 0) {
         // The host framebuffer still holds the last shown frame: drawn again, it is read before it
         // is presented, where it is defined.
         show.window.compose(show.session.output());
-        if (stage.statusShown) {
+        if (show.stage.statusShown) {
             show.statusLine.draw(show.window, status);
         }
         render::Picture picture;
@@ -303,7 +225,7 @@ bool showFrames(Show& show, Failure& failure) {
         }
         std::printf("wrote %s: %dx%d, the last shown frame, input frame %lld\n",
                     inQuotes(options.snapshot).c_str(), picture.width, picture.height,
-                    static_cast<long long>(shown.inputFrame));
+                    static_cast<long long>(show.shown.inputFrame));
     }
     if (!options.savePreset.empty()) {
         const render::Preset preset = render::currentPreset(show.session.module(), show.session.instance());
@@ -313,10 +235,112 @@ bool showFrames(Show& show, Failure& failure) {
         std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(),
                     preset.values.size());
     }
+    return true;
+}
+
+bool showFrames(Show& show, Failure& failure) {
+    const auto start = ShowClock::now();
+    DisplayPacer pacer(show.window.refreshRate());
+    FrameStats stats;
+    ShowFigures figures(show.options.figuresEvery, stdout);
+    RecentRate rate;
+    render::Frame frame;
+    std::string status;
+    for (;;) {
+        const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
+        if (!render::checkNotStopped(show.shown.frames, "", failure) || !takeCommands(now, show, failure)) {
+            return false;
+        }
+        if (show.stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
+            break;
+        }
+        if (!takeInput(show, frame, failure)) {
+            return false;
+        }
+        sendBeat(now, show);
+        if (!processAndPresent(now, rate.rate, show, status, failure)) {
+            return false;
+        }
+        const auto shownAt = ShowClock::now();
+        stats.shown(shownAt);
+        figures.shown(now, shownAt);
+        rate.shown(now);
+        ++show.shown.frames;
+        // Between output frames, at its own rate: the output has just been shown.
+        if (show.controlWindow.due(now) && !drawControls(now, stats, rate, show, failure)) {
+            return false;
+        }
+        pacer.afterPresent();
+        if (lastFrameShown(now, show)) {
+            break;
+        }
+    }
+    if (!writeEndings(show, status, failure)) {
+        return false;
+    }
     std::printf("%s\n", stats.summary().c_str());
     if (show.controlWindow.isOpen()) {
         const double seconds = std::chrono::duration<double>(ShowClock::now() - start).count();
         std::printf("%s\n", show.controlWindow.summary(seconds).c_str());
+    }
+    return true;
+}
+
+// The output window on its monitor, and the control window's monitor.
+bool openOutput(LiveOptions& options, int width, int height, LiveWindow& window, int& controlMonitor,
+                render::Console& console, Failure& failure) {
+    return startGlfw(failure) &&
+           chooseMonitors(options.controls, options.outputMonitor, controlMonitor, console, failure) &&
+           window.open("qorfx-live", width, height, options.outputMonitor, failure);
+}
+
+// The plug-in in the window's context, its log lines on the console and in the control window.
+bool startPlugin(LiveOptions& options, int width, int height, const render::ClipInfo& clip,
+                 render::RenderSession& session, LogTail& log, render::Console& console, Failure& failure) {
+    const auto logLine = [&console, &log](const std::string& line) {
+        console.pluginLine(line);
+        log.add(line);
+    };
+    return session.loadInCurrentContext(options.pluginPath, logLine, failure) &&
+           options.parameters.resolve(session.module(), failure) &&
+           session.start(width, height, clip.width, clip.height, render::TextureSize{}, failure) &&
+           options.parameters.applyStart(session.instance(), failure);
+}
+
+bool openControlWindow(const LiveOptions& options, const LiveWindow& window, int controlMonitor,
+                       ControlWindow& controlWindow, Failure& failure) {
+    if (!options.controlLayout.empty()) {
+        controlWindow.writeLayoutTo(options.controlLayout);
+    }
+    return controlWindow.open(window, controlMonitor, failure);
+}
+
+bool startOsc(const LiveOptions& options, const render::RenderSession& session, CommandQueue& queue,
+              OscListener& osc, render::Console& console, Failure& failure) {
+    if (!osc.start(options.oscPort, session.module().parameters(), queue, console, failure)) {
+        return false;
+    }
+    std::printf("listening for OSC on UDP port %d: /qorfx/<parameter> VALUE, /qorfx/press/<button>, "
+                "/qorfx/bpm TEMPO, /qorfx/preset NAME, /qorfx/reinstantiate\n",
+                osc.port());
+    std::fflush(stdout);
+    return true;
+}
+
+// --audio and --link.
+bool startTempo(const LiveOptions& options, AudioBeatFollower& audio, Stage& stage, Failure& failure) {
+    if (!options.audio.empty()) {
+        if (!audio.start(options.audio, failure)) {
+            return false;
+        }
+        stage.tempo.followAudio(&audio);
+        std::printf("audio: following the beat of %s\n", inQuotes(options.audio).c_str());
+        std::fflush(stdout);
+    }
+    if (options.link) {
+        stage.tempo.setLink(true, 0.0);
+        std::printf("link: on\n");
+        std::fflush(stdout);
     }
     return true;
 }
@@ -332,71 +356,35 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     const render::ClipInfo clip = input.feed->info();
     const int width = options.outputWidth > 0 ? options.outputWidth : clip.width;
     const int height = options.outputHeight > 0 ? options.outputHeight : clip.height;
-
     int controlMonitor = -1;
     LiveWindow window;
-    if (!startGlfw(failure) ||
-        !chooseMonitors(options.controls, options.outputMonitor, controlMonitor, console, failure) ||
-        !window.open("qorfx-live", width, height, options.outputMonitor, failure)) {
+    if (!openOutput(options, width, height, window, controlMonitor, console, failure)) {
         return false;
     }
     render::RenderSession session;
     LogTail log;
-    const auto logLine = [&console, &log](const std::string& line) {
-        console.pluginLine(line);
-        log.add(line);
-    };
-    if (!session.loadInCurrentContext(options.pluginPath, logLine, failure) ||
-        !options.parameters.resolve(session.module(), failure) ||
-        !session.start(width, height, clip.width, clip.height, render::TextureSize{}, failure) ||
-        !options.parameters.applyStart(session.instance(), failure)) {
+    if (!startPlugin(options, width, height, clip, session, log, console, failure)) {
         return false;
     }
     ControlWindow controlWindow;
-    if (options.controls) {
-        if (!options.controlLayout.empty()) {
-            controlWindow.writeLayoutTo(options.controlLayout);
-        }
-        if (!controlWindow.open(window, controlMonitor, failure)) {
-            return false;
-        }
+    if (options.controls && !openControlWindow(options, window, controlMonitor, controlWindow, failure)) {
+        return false;
     }
-    ControlQueue queue;
+    CommandQueue queue;
     OscListener osc;
-    if (options.oscPort >= 0) {
-        if (!osc.start(options.oscPort, session.module().parameters(), queue, console, failure)) {
-            return false;
-        }
-        std::printf("listening for OSC on UDP port %d: /qorfx/<parameter> VALUE, /qorfx/press/<button>, "
-                    "/qorfx/bpm TEMPO, /qorfx/preset NAME, /qorfx/reinstantiate\n",
-                    osc.port());
-        std::fflush(stdout);
+    if (options.oscPort >= 0 && !startOsc(options, session, queue, osc, console, failure)) {
+        return false;
     }
-    Recording recording;
-    if (!options.record.empty()) {
-        recording.on = true;
-        window.framebufferSize(recording.width, recording.height);
-        if (!recording.recorder.start(options.record, options.codec, recording.width, recording.height,
-                                      recordingRate(window.refreshRate()), options.overwrite, failure)) {
-            return false;
-        }
+    ShowRecording recording;
+    if (!options.record.empty() && !recording.start(options, window, failure)) {
+        return false;
     }
     PresetShelf shelf(options.presetFolder, options.parameters.preset());
     LiveControls controls(session.module(), session.instance(), stdout);
     Stage stage(controls);
     AudioBeatFollower audio;
-    if (!options.audio.empty()) {
-        if (!audio.start(options.audio, failure)) {
-            return false;
-        }
-        stage.tempo.followAudio(&audio);
-        std::printf("audio: following the beat of %s\n", inQuotes(options.audio).c_str());
-        std::fflush(stdout);
-    }
-    if (options.link) {
-        stage.tempo.setLink(true, 0.0);
-        std::printf("link: on\n");
-        std::fflush(stdout);
+    if (!startTempo(options, audio, stage, failure)) {
+        return false;
     }
     StatusLine statusLine;
     Shown shown;
@@ -408,20 +396,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     osc.stop();
     input.feed->stop();
     if (recording.on) {
-        // Esc, the end and Ctrl-C alike leave a complete file.
-        recording.collect(true);
-        Failure recordFailure;
-        if (recording.recorder.finish(recordFailure)) {
-            std::printf("recorded %s: %lld frames, %lld dropped\n", inQuotes(options.record).c_str(),
-                        static_cast<long long>(recording.recorder.written()),
-                        static_cast<long long>(recording.recorder.dropped() + recording.capture.dropped()));
-        } else if (ok) {
-            failure = recordFailure;
-            ok = false;
-        } else {
-            console.error(recordFailure.message);
-        }
-        recording.capture.release();
+        ok = recording.finish(options, ok, console, failure);
     }
     statusLine.release(window);
     controlWindow.close();

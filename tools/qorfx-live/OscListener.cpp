@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace qorfx::live {
 
@@ -61,11 +62,87 @@ int onMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_m
 
 } // namespace
 
+namespace {
+
+int findParameter(const std::vector<host::ParameterInfo>& parameters, const std::string& name) {
+    for (const auto& info : parameters) {
+        if (info.name == name) {
+            return static_cast<int>(info.index);
+        }
+    }
+    return -1;
+}
+
+OscReading refused(std::string kind, std::string refusal) {
+    OscReading reading;
+    reading.kind = std::move(kind);
+    reading.refusal = std::move(refusal);
+    return reading;
+}
+
+OscReading accepted(ShowCommand::Kind kind, int parameter = -1, double value = 0.0, std::string name = {}) {
+    OscReading reading;
+    reading.command = makeCommand(kind, Source::Osc, parameter, value, std::move(name));
+    return reading;
+}
+
+// /qorfx/<name> and /qorfx/press/<name>.
+OscReading readParameterMessage(const std::string& path, const std::string& types, bool oneNumber,
+                                double number, const std::vector<host::ParameterInfo>& parameters) {
+    const bool press = path.rfind(kPressPrefix, 0) == 0;
+    const std::string name = path.substr(press ? kPressPrefix.size() : kPrefix.size());
+    const int index = findParameter(parameters, name);
+    if (index < 0) {
+        return refused("unknown " + name, "unknown parameter '" + name + "' in " + path);
+    }
+    if (press) {
+        const uint32_t type = parameters[static_cast<size_t>(index)].type;
+        if (type != ffgl::kTypeEvent && type != ffgl::kTypeBoolean) {
+            return refused("not a button " + name, "'" + name + "' is not a button, in " + path);
+        }
+        return accepted(ShowCommand::Kind::Press, index);
+    }
+    if (!oneNumber) {
+        return refused(path + " " + types, path + " wants one number, got '" + types + "'");
+    }
+    return accepted(ShowCommand::Kind::Set, index, number);
+}
+
+} // namespace
+
+OscReading readOscMessage(const std::string& path, const std::string& types,
+                          const std::vector<double>& numbers, const std::string& text,
+                          const std::vector<host::ParameterInfo>& parameters) {
+    const bool oneNumber = numbers.size() == 1 && types.size() == 1 && std::isfinite(numbers[0]);
+    if (path == kPrefix + "preset") {
+        if (types != "s" || text.empty()) {
+            return refused(path + " " + types, path + " wants one name, got '" + types + "'");
+        }
+        return accepted(ShowCommand::Kind::LoadPreset, -1, 0.0, text);
+    }
+    if (path == kPrefix + "reinstantiate") {
+        if (!types.empty()) {
+            return refused(path + " " + types, path + " takes no arguments, got '" + types + "'");
+        }
+        return accepted(ShowCommand::Kind::Reinstantiate);
+    }
+    if (path == kPrefix + "bpm") {
+        if (!oneNumber) {
+            return refused(path + " " + types, path + " wants one number, got '" + types + "'");
+        }
+        return accepted(ShowCommand::Kind::Bpm, -1, numbers[0]);
+    }
+    if (path.rfind(kPrefix, 0) != 0) {
+        return refused("address " + path, "address " + path + " is not under " + kPrefix);
+    }
+    return readParameterMessage(path, types, oneNumber, oneNumber ? numbers[0] : 0.0, parameters);
+}
+
 OscListener::~OscListener() {
     stop();
 }
 
-bool OscListener::start(int port, const std::vector<host::ParameterInfo>& list, ControlQueue& target,
+bool OscListener::start(int port, const std::vector<host::ParameterInfo>& list, CommandQueue& target,
                         render::Console& out, render::Failure& failure) {
     parameters = list;
     queue = &target;
@@ -105,15 +182,6 @@ void OscListener::stop() {
     errorTarget.compare_exchange_strong(self, nullptr);
 }
 
-int OscListener::findParameter(const std::string& name) const {
-    for (const auto& info : parameters) {
-        if (info.name == name) {
-            return static_cast<int>(info.index);
-        }
-    }
-    return -1;
-}
-
 void OscListener::reportOnce(const std::string& key, const std::string& message) {
     {
         std::lock_guard<std::mutex> lock(reportedMutex);
@@ -130,65 +198,16 @@ void OscListener::malformed(const std::string& reason) {
 
 void OscListener::receive(const std::string& path, const std::string& types,
                           const std::vector<double>& numbers, const std::string& text) {
-    const bool oneNumber = numbers.size() == 1 && types.size() == 1 && std::isfinite(numbers[0]);
-    if (path == kPrefix + "preset") {
-        if (types != "s" || text.empty()) {
-            reportOnce(path + " " + types, path + " wants one name, got '" + types + "'");
-            return;
-        }
-        push(Control{Control::Kind::Preset, -1, 0.0, text});
-        return;
+    const OscReading reading = readOscMessage(path, types, numbers, text, parameters);
+    if (reading.refusal.empty()) {
+        push(reading.command);
+    } else {
+        reportOnce(reading.kind, reading.refusal);
     }
-    if (path == kPrefix + "reinstantiate") {
-        if (!types.empty()) {
-            reportOnce(path + " " + types, path + " takes no arguments, got '" + types + "'");
-            return;
-        }
-        push(Control{Control::Kind::Reinstantiate, -1, 0.0, {}});
-        return;
-    }
-    if (path == kPrefix + "bpm") {
-        if (!oneNumber) {
-            reportOnce(path + " " + types, path + " wants one number, got '" + types + "'");
-            return;
-        }
-        push(Control{Control::Kind::Bpm, -1, numbers[0], {}});
-        return;
-    }
-    if (path.rfind(kPressPrefix, 0) == 0) {
-        const std::string name = path.substr(kPressPrefix.size());
-        const int index = findParameter(name);
-        if (index < 0) {
-            reportOnce("unknown " + name, "unknown parameter '" + name + "' in " + path);
-            return;
-        }
-        const uint32_t type = parameters[static_cast<size_t>(index)].type;
-        if (type != ffgl::kTypeEvent && type != ffgl::kTypeBoolean) {
-            reportOnce("not a button " + name, "'" + name + "' is not a button, in " + path);
-            return;
-        }
-        push(Control{Control::Kind::Press, index, 1.0, {}});
-        return;
-    }
-    if (path.rfind(kPrefix, 0) != 0) {
-        reportOnce("address " + path, "address " + path + " is not under " + kPrefix);
-        return;
-    }
-    const std::string name = path.substr(kPrefix.size());
-    const int index = findParameter(name);
-    if (index < 0) {
-        reportOnce("unknown " + name, "unknown parameter '" + name + "' in " + path);
-        return;
-    }
-    if (!oneNumber) {
-        reportOnce(path + " " + types, path + " wants one number, got '" + types + "'");
-        return;
-    }
-    push(Control{Control::Kind::Set, index, numbers[0], {}});
 }
 
-void OscListener::push(const Control& control) {
-    if (!queue->push(control)) {
+void OscListener::push(const ShowCommand& command) {
+    if (!queue->push(command)) {
         reportOnce("flood", "more messages than the show takes in a frame; some were dropped");
     }
 }

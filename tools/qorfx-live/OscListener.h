@@ -1,13 +1,13 @@
 // OSC over UDP (liblo's server thread): "/qorfx/<parameter name> f" sets a parameter by its host
 // name, "/qorfx/press/<name>" presses a button, "/qorfx/bpm f" sets the tempo, "/qorfx/preset s"
 // switches to a preset of the preset folder. Changes go to the render thread through a
-// ControlQueue; anything not understood is reported once per kind on the console and changes nothing.
+// CommandQueue; anything not understood is reported once per kind on the console and changes nothing.
 #pragma once
 
 #include "host/PluginModule.h"
 #include "tools/host-tool/Console.h"
 #include "tools/host-tool/Failure.h"
-#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/CommandQueue.h"
 
 #include <mutex>
 #include <set>
@@ -15,6 +15,16 @@
 #include <vector>
 
 namespace qorfx::live {
+
+// What one OSC message asks for: a command, or the refusal to say, once for each `kind` of refusal.
+struct OscReading {
+    ShowCommand command;
+    std::string kind;
+    std::string refusal; // empty: the command
+};
+OscReading readOscMessage(const std::string& path, const std::string& types,
+                          const std::vector<double>& numbers, const std::string& text,
+                          const std::vector<host::ParameterInfo>& parameters);
 
 class OscListener {
   public:
@@ -24,7 +34,7 @@ class OscListener {
     ~OscListener();
 
     // Listens on `port` (0: a free port the system picks) on every interface.
-    bool start(int port, const std::vector<host::ParameterInfo>& parameters, ControlQueue& queue,
+    bool start(int port, const std::vector<host::ParameterInfo>& parameters, CommandQueue& queue,
                render::Console& console, render::Failure& failure);
     int port() const { return boundPort; }
     void stop();
@@ -38,13 +48,12 @@ class OscListener {
   private:
     // Says `message` once for each `key`.
     void reportOnce(const std::string& key, const std::string& message);
-    int findParameter(const std::string& name) const;
-    void push(const Control& control);
+    void push(const ShowCommand& command);
 
     void* server = nullptr; // lo_server_thread
     int boundPort = 0;
     std::vector<host::ParameterInfo> parameters; // a copy: the listener's thread reads it
-    ControlQueue* queue = nullptr;
+    CommandQueue* queue = nullptr;
     render::Console* console = nullptr;
     std::mutex reportedMutex;
     std::set<std::string> reported;

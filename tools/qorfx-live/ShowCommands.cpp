@@ -12,6 +12,121 @@ using render::ExitCode;
 using render::fail;
 using render::Failure;
 using render::inQuotes;
+using Kind = ShowCommand::Kind;
+
+namespace {
+
+void say(Source source, const std::string& text) {
+    std::printf("%s: %s\n", sourceWord(source), text.c_str());
+    std::fflush(stdout);
+}
+
+// A command that changes nothing: on the console with what follows, and the reason in the log.
+void refuse(Source source, const std::string& reason, const std::string& after, CommandTarget& target) {
+    target.console.warning(std::string(sourceWord(source)) + ": " + reason + after);
+    target.log.add(reason);
+}
+
+void applyToParameters(const ShowCommand& command, Stage& stage, render::Console& console) {
+    LiveControls& controls = stage.controls;
+    const char* source = sourceWord(command.source);
+    const int direction = command.value < 0 ? -1 : 1;
+    switch (command.kind) {
+    case Kind::Select:
+        controls.select(direction);
+        break;
+    case Kind::Step:
+    case Kind::FineStep:
+        controls.change(direction, command.kind == Kind::FineStep, source);
+        break;
+    case Kind::StepElement:
+        controls.stepElement(direction, source);
+        break;
+    case Kind::Set:
+        controls.set(command.parameter, static_cast<float>(command.value), source);
+        break;
+    case Kind::Press:
+        controls.press(command.parameter, source);
+        break;
+    case Kind::Hold:
+        controls.hold(command.parameter, command.value >= 0.5, source);
+        break;
+    case Kind::PressFirstButton:
+        if (!controls.pressFirstEvent(source) && !stage.noButtonSaid) {
+            console.warning("the plug-in has no button for Space to press");
+            stage.noButtonSaid = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void applyToTempo(const ShowCommand& command, double now, CommandTarget& target) {
+    Stage& stage = target.stage;
+    switch (command.kind) {
+    case Kind::Tap:
+        stage.tempo.tap(now);
+        say(command.source, "tap, tempo " + tempoText(stage.tempo.bpm()));
+        break;
+    case Kind::Bpm:
+        if (stage.tempo.setBpm(command.value, now)) {
+            say(command.source, "tempo " + tempoText(stage.tempo.bpm()));
+        } else {
+            refuse(command.source, "tempo " + std::to_string(command.value) + " is outside 20 to 400 BPM",
+                   " (ignored)", target);
+        }
+        break;
+    case Kind::ToggleBeat:
+        stage.beatOn = !stage.beatOn;
+        say(command.source, stage.beatOn ? "beat on" : "beat off");
+        break;
+    case Kind::ToggleLink:
+        stage.tempo.setLink(!stage.tempo.linkOn(), now);
+        say(command.source, stage.tempo.linkOn() ? "link on" : "link off");
+        break;
+    default:
+        break;
+    }
+}
+
+void applyToPresets(const ShowCommand& command, CommandTarget& target) {
+    Failure failure;
+    if (command.kind == Kind::LoadPreset) {
+        if (!target.shelf.load(command.name, sourceWord(command.source), target.stage.controls, failure)) {
+            refuse(command.source, failure.message, " (nothing changed)", target);
+        }
+        return;
+    }
+    std::string saved;
+    if (target.shelf.save(command.name, target.stage.controls, saved, failure)) {
+        say(command.source, "saved preset " + inQuotes(saved));
+    } else {
+        refuse(command.source, failure.message, "", target);
+    }
+}
+
+// The new input opens first: one that fails leaves the old one playing.
+bool switchInput(const ShowCommand& command, CommandTarget& target, Failure& failure) {
+    LiveOptions options = target.options;
+    options.input = command.kind == Kind::PlayFile ? command.name : std::string();
+    options.camera = command.kind == Kind::PlayCamera ? command.name : std::string();
+    Failure openFailure;
+    if (!target.input.open(options, openFailure)) {
+        refuse(command.source, openFailure.message, " (the input stays " + target.input.description + ")",
+               target);
+        return true;
+    }
+    const render::ClipInfo& clip = target.input.feed->info();
+    if (!target.session.changeInput(clip.width, clip.height, failure)) {
+        return false;
+    }
+    target.input.feed->start();
+    say(command.source, "input " + target.input.description);
+    return true;
+}
+
+} // namespace
 
 std::string tempoText(double bpm) {
     char text[32];
@@ -19,83 +134,47 @@ std::string tempoText(double bpm) {
     return text;
 }
 
-void handleKey(const KeyPress& key, double now, Stage& stage, render::Console& console) {
-    switch (key.key) {
-    case Key::Tab:
-        stage.controls.select(key.shift ? -1 : 1);
-        break;
-    case Key::Up:
-        stage.controls.change(1, key.shift);
-        break;
-    case Key::Down:
-        stage.controls.change(-1, key.shift);
-        break;
-    case Key::Left:
-        stage.controls.stepElement(-1);
-        break;
-    case Key::Right:
-        stage.controls.stepElement(1);
-        break;
-    case Key::Space:
-        if (!stage.controls.pressFirstEvent("key") && !stage.noButtonSaid) {
-            console.warning("the plug-in has no button for Space to press");
-            stage.noButtonSaid = true;
+bool applyCommand(const ShowCommand& command, double now, CommandTarget& target, Failure& failure) {
+    switch (command.kind) {
+    case Kind::Select:
+    case Kind::Step:
+    case Kind::FineStep:
+    case Kind::StepElement:
+    case Kind::Set:
+    case Kind::Press:
+    case Kind::Hold:
+    case Kind::PressFirstButton:
+        applyToParameters(command, target.stage, target.console);
+        return true;
+    case Kind::Tap:
+    case Kind::Bpm:
+    case Kind::ToggleBeat:
+    case Kind::ToggleLink:
+        applyToTempo(command, now, target);
+        return true;
+    case Kind::ToggleStatus:
+        target.stage.statusShown = !target.stage.statusShown;
+        return true;
+    case Kind::Quit:
+        target.stage.quit = true;
+        return true;
+    case Kind::LoadPreset:
+    case Kind::SavePreset:
+        applyToPresets(command, target);
+        return true;
+    case Kind::PlayClip:
+    case Kind::PlayFile:
+    case Kind::PlayCamera:
+        return switchInput(command, target, failure);
+    case Kind::Reinstantiate:
+        if (!target.session.reinstantiate(failure)) {
+            return false;
         }
-        break;
-    case Key::T:
-        stage.tempo.tap(now);
-        std::printf("key: tap, tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
-        break;
-    case Key::B:
-        stage.beatOn = !stage.beatOn;
-        std::printf("key: beat %s\n", stage.beatOn ? "on" : "off");
-        break;
-    case Key::H:
-        stage.statusShown = !stage.statusShown;
-        break;
-    case Key::Escape:
-        stage.quit = true;
-        break;
+        say(command.source, "instance made again");
+        return true;
     }
-    std::fflush(stdout);
+    return true;
 }
-
-void loadPreset(const std::string& name, const char* source, Stage& stage, PresetShelf& shelf, LogTail& log,
-                render::Console& console) {
-    Failure failure;
-    if (!shelf.load(name, source, stage.controls, failure)) {
-        console.warning(std::string(source) + ": " + failure.message + " (nothing changed)");
-        log.add(failure.message);
-    }
-}
-
-void applyControl(const Control& control, double now, Stage& stage, PresetShelf& shelf, LogTail& log,
-                  render::Console& console) {
-    switch (control.kind) {
-    case Control::Kind::Preset:
-        loadPreset(control.name, "osc", stage, shelf, log, console);
-        break;
-    case Control::Kind::Set:
-        stage.controls.set(control.index, static_cast<float>(control.value), "osc");
-        break;
-    case Control::Kind::Press:
-        stage.controls.press(control.index, "osc");
-        break;
-    case Control::Kind::Reinstantiate:
-        stage.reinstantiate = true;
-        break;
-    case Control::Kind::Bpm:
-        if (stage.tempo.setBpm(control.value, now)) {
-            std::printf("osc: tempo %s\n", tempoText(stage.tempo.bpm()).c_str());
-            std::fflush(stdout);
-        } else {
-            console.warning("osc: tempo " + std::to_string(control.value) +
-                            " is outside 20 to 400 BPM (ignored)");
-        }
-        break;
-    }
-}
-
 bool checkShowOutputs(const LiveOptions& options, Failure& failure) {
     if (!options.snapshot.empty()) {
         if (!render::isPngName(options.snapshot)) {

@@ -1,13 +1,15 @@
-// What a show command does to the stage, whoever sends it: a key in either window, or OSC.
+// What a show command does to the show, whoever sends it: a key in either window, the control
+// window or OSC. Each is said on stdout as "<source>: ...", the same words from every source.
 #pragma once
 
 #include "tools/host-tool/Console.h"
-#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/host-tool/RenderSession.h"
 #include "tools/qorfx-live/LiveControls.h"
+#include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveOptions.h"
-#include "tools/qorfx-live/LiveWindow.h"
 #include "tools/qorfx-live/LogTail.h"
 #include "tools/qorfx-live/PresetShelf.h"
+#include "tools/qorfx-live/ShowCommand.h"
 #include "tools/qorfx-live/ShowTempo.h"
 
 #include <string>
@@ -23,16 +25,25 @@ struct Stage {
     bool statusShown = false;
     bool quit = false;
     bool noButtonSaid = false;
-    bool reinstantiate = false; // asked for since the last frame
+};
+
+// What commands act on.
+struct CommandTarget {
+    Stage& stage;
+    PresetShelf& shelf;
+    LogTail& log; // a refused command's reason, for the control window
+    render::Console& console;
+    const LiveOptions& options; // the input's options besides what it is
+    LiveInput& input;
+    render::RenderSession& session;
 };
 
 std::string tempoText(double bpm);
-void handleKey(const KeyPress& key, double now, Stage& stage, render::Console& console);
-// A preset by name from the shelf; `source` ("osc", "ui") starts the warning when it does not fit.
-void loadPreset(const std::string& name, const char* source, Stage& stage, PresetShelf& shelf, LogTail& log,
-                render::Console& console);
-void applyControl(const Control& control, double now, Stage& stage, PresetShelf& shelf, LogTail& log,
-                  render::Console& console);
+
+// Carries out one command at `now` (seconds of the show). A command that cannot be carried out
+// changes nothing and says why; false only when the show cannot go on (the session failed to take
+// a new input or instance).
+bool applyCommand(const ShowCommand& command, double now, CommandTarget& target, render::Failure& failure);
 
 // The outputs of the show checked before anything opens: the snapshot, the saved preset and the
 // recording, each free to write and not the same file as another.

@@ -2,7 +2,7 @@
 // its threads, the recorder's thread.
 #include "tools/host-tool/MediaFiles.h"
 #include "tools/qorfx-live/AudioBeatFollower.h"
-#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/CommandQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"
 #include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/Recorder.h"
@@ -188,18 +188,18 @@ TEST(PresetShelf, OnlyPlainFileNamesArePresetNames) {
     }
 }
 
-TEST(ControlQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
-    ControlQueue queue;
+TEST(CommandQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
+    CommandQueue queue;
     constexpr int kPushed = 20000;
     std::atomic<int> dropped{0};
     std::thread sender([&] {
         for (int i = 0; i < kPushed; ++i) {
-            if (!queue.push(Control{Control::Kind::Set, 0, static_cast<double>(i), {}})) {
+            if (!queue.push(makeCommand(ShowCommand::Kind::Set, Source::Osc, 0, static_cast<double>(i)))) {
                 dropped.fetch_add(1);
             }
         }
     });
-    std::vector<Control> taken;
+    std::vector<ShowCommand> taken;
     std::vector<double> seen;
     while (static_cast<int>(seen.size()) + dropped.load() < kPushed) {
         if (queue.tryTake(taken)) {
@@ -213,16 +213,16 @@ TEST(ControlQueue, EveryChangeArrivesOnceAndInOrderOrIsCountedDropped) {
     EXPECT_EQ(std::set<double>(seen.begin(), seen.end()).size(), seen.size());
 }
 
-TEST(ControlQueue, AFullQueueDropsNewChanges) {
-    ControlQueue queue;
-    for (size_t i = 0; i < ControlQueue::kCapacity; ++i) {
-        ASSERT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 120.0, {}}));
+TEST(CommandQueue, AFullQueueDropsNewChanges) {
+    CommandQueue queue;
+    for (size_t i = 0; i < CommandQueue::kCapacity; ++i) {
+        ASSERT_TRUE(queue.push(makeCommand(ShowCommand::Kind::Bpm, Source::Osc, -1, 120.0)));
     }
-    EXPECT_FALSE(queue.push(Control{Control::Kind::Bpm, -1, 130.0, {}}));
-    std::vector<Control> taken;
+    EXPECT_FALSE(queue.push(makeCommand(ShowCommand::Kind::Bpm, Source::Osc, -1, 130.0)));
+    std::vector<ShowCommand> taken;
     ASSERT_TRUE(queue.tryTake(taken));
-    EXPECT_EQ(taken.size(), ControlQueue::kCapacity);
-    EXPECT_TRUE(queue.push(Control{Control::Kind::Bpm, -1, 130.0, {}}));
+    EXPECT_EQ(taken.size(), CommandQueue::kCapacity);
+    EXPECT_TRUE(queue.push(makeCommand(ShowCommand::Kind::Bpm, Source::Osc, -1, 130.0)));
 }
 
 // Frames of 2x2 pixels whose red channel is the frame's index; `frames` of them, or an error or a

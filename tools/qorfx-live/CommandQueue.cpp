@@ -1,17 +1,17 @@
-#include "tools/qorfx-live/ControlQueue.h"
+#include "tools/qorfx-live/CommandQueue.h"
 
 namespace qorfx::live {
 
-bool ControlQueue::push(const Control& control) {
+bool CommandQueue::push(const ShowCommand& command) {
     std::lock_guard<std::mutex> lock(mutex);
     if (waiting.size() >= kCapacity) {
         return false;
     }
-    waiting.push_back(control);
+    waiting.push_back(command);
     return true;
 }
 
-bool ControlQueue::tryTake(std::vector<Control>& taken) {
+bool CommandQueue::tryTake(std::vector<ShowCommand>& taken) {
     taken.clear();
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
