@@ -1,8 +1,8 @@
 // The PNG and file-name code of qorfx-render's Windows build (no FFmpeg there), compiled for Linux:
 // output name patterns from the command line, and pictures of any size and content written as
 // PNG, which libpng must read back to the same pixels.
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/PngFile.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/media/PngFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <png.h>

@@ -1,6 +1,6 @@
 #include "tools/qorfx-bench/BenchInput.h"
 
-#include "tools/host-tool/PictureTexels.h"
+#include "tools/host-tool/media/PictureTexels.h"
 
 #include <cstdint>
 #include <vector>

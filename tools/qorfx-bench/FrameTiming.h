@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/PluginModule.h"
-#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/media/Picture.h"
 
 #include <string>
 #include <utility>

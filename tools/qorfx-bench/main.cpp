@@ -7,10 +7,10 @@
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
 #include "platform/HeadlessGlContext.h"
-#include "tools/host-tool/ExitCodes.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/OptionTable.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/ExitCodes.h"
+#include "tools/host-tool/command-line/OptionTable.h"
+#include "tools/host-tool/command-line/ToolMain.h"
+#include "tools/host-tool/media/MediaFiles.h"
 
 #include <GL/glew.h>
 

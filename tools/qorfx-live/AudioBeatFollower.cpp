@@ -1,8 +1,8 @@
 #include "tools/qorfx-live/AudioBeatFollower.h"
 
-#include "tools/host-tool/AudioReader.h"
-#include "tools/host-tool/BeatGrid.h"
-#include "tools/host-tool/BeatTracker.h"
+#include "tools/host-tool/beat/BeatGrid.h"
+#include "tools/host-tool/beat/BeatTracker.h"
+#include "tools/host-tool/media/AudioReader.h"
 
 #include <cmath>
 #include <utility>

@@ -5,7 +5,7 @@
 // beats count from the first beat locked. The render thread reads the latest state without waiting.
 #pragma once
 
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Failure.h"
 
 #include <atomic>
 #include <chrono>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/HostGl.h"
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-live/LiveControls.h"
 #include "tools/qorfx-live/LiveWindow.h"
 #include "tools/qorfx-live/ShowCommand.h"

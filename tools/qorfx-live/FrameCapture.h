@@ -3,7 +3,7 @@
 // busy drops the oldest picture instead of waiting.
 #pragma once
 
-#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/media/Picture.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // and a reason.
 #pragma once
 
-#include "tools/host-tool/FrameSource.h"
+#include "tools/host-tool/media/FrameSource.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,8 +1,8 @@
 #include "tools/qorfx-live/InputOpener.h"
 
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/MediaReader.h"
-#include "tools/host-tool/SyntheticClip.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/media/MediaReader.h"
+#include "tools/host-tool/media/SyntheticClip.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>

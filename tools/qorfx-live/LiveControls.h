@@ -5,7 +5,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tools/host-tool/Preset.h"
+#include "tools/host-tool/session/Preset.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // Everything the qorfx-live command line asks for, filled by the option table in main.cpp.
 #pragma once
 
-#include "tools/host-tool/ParameterPlan.h"
+#include "tools/host-tool/session/ParameterPlan.h"
 
 #include <cstdint>
 #include <string>

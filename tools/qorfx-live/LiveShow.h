@@ -2,7 +2,7 @@
 // window's close, --frames or --seconds; writes the snapshot and the pacing figures at the end.
 #pragma once
 
-#include "tools/host-tool/Console.h"
+#include "tools/host-tool/command-line/Console.h"
 #include "tools/qorfx-live/LiveOptions.h"
 
 namespace qorfx::live {

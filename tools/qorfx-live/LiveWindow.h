@@ -4,9 +4,9 @@
 #pragma once
 
 #include "host/HostGl.h"
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/Failure.h"
-#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/Failure.h"
+#include "tools/host-tool/media/Picture.h"
 
 #include <cstdint>
 #include <string>

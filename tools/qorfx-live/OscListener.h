@@ -5,8 +5,8 @@
 #pragma once
 
 #include "host/PluginModule.h"
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-live/CommandQueue.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "tools/qorfx-live/PresetShelf.h"
 
-#include "tools/host-tool/Preset.h"
+#include "tools/host-tool/session/Preset.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // (whole or not at all), and saved into by name.
 #pragma once
 
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-live/LiveControls.h"
 
 #include <string>

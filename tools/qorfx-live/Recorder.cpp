@@ -1,6 +1,6 @@
 #include "tools/qorfx-live/Recorder.h"
 
-#include "tools/host-tool/MediaWriter.h"
+#include "tools/host-tool/media/MediaWriter.h"
 
 #include <cmath>
 

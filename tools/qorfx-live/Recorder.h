@@ -6,8 +6,8 @@
 // show's last frame.
 #pragma once
 
-#include "tools/host-tool/Failure.h"
-#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/command-line/Failure.h"
+#include "tools/host-tool/media/Picture.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tools/qorfx-live/ShowCommands.h"
 
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/OutputFile.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/media/OutputFile.h"
 #include "tools/qorfx-live/Recorder.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // window or OSC. Each is said on stdout as "<source>: ...", the same words from every source.
 #pragma once
 
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/RenderSession.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/session/RenderSession.h"
 #include "tools/qorfx-live/LiveControls.h"
 #include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveOptions.h"

@@ -1,6 +1,6 @@
 #include "tools/qorfx-live/ShowRecording.h"
 
-#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/media/MediaFiles.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // --record: what the window shows, read without waiting and encoded on the recorder's thread.
 #pragma once
 
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/Failure.h"
-#include "tools/host-tool/Picture.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/Failure.h"
+#include "tools/host-tool/media/Picture.h"
 #include "tools/qorfx-live/FrameCapture.h"
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveWindow.h"

@@ -1,12 +1,12 @@
 // qorfx-live: plays an FFGL 2.x effect plug-in live on Linux: a camera, a looped file or the
 // built-in clip in, a window out, parameters played with keys and OSC.
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/ExitCodes.h"
-#include "tools/host-tool/HostOptions.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/ParameterListing.h"
-#include "tools/host-tool/StopSignal.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/ExitCodes.h"
+#include "tools/host-tool/command-line/HostOptions.h"
+#include "tools/host-tool/command-line/ToolMain.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/session/ParameterListing.h"
+#include "tools/host-tool/session/StopSignal.h"
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveShow.h"
 

@@ -2,7 +2,7 @@
 
 #include "fx/net/Net.h"
 #include "fx/net/NetModel.h"
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Failure.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "tools/qorfx-net/NetCommandLine.h"
 
-#include "tools/host-tool/ExitCodes.h"
-#include "tools/host-tool/OptionTable.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/ExitCodes.h"
+#include "tools/host-tool/command-line/OptionTable.h"
+#include "tools/host-tool/command-line/ToolMain.h"
 
 #include <cstdio>
 

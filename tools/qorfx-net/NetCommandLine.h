@@ -1,8 +1,8 @@
 // The command line of qorfx-net: options into NetOptions, their combinations checked, and --help.
 #pragma once
 
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-net/ModelChoice.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // qorfx-net: runs an embedded network on a PNG picture or a raw float32 tensor and writes what it
 // sees.
 #include "fx/net/Net.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/ToolMain.h"
 #include "tools/qorfx-net/FaceBox.h"
 #include "tools/qorfx-net/ImageTensor.h"
 #include "tools/qorfx-net/ModelChoice.h"

@@ -1,10 +1,10 @@
 // The command line of qorfx-render: one option table drives both the parsing and --help.
 #include "tools/qorfx-render/CommandLine.h"
 
-#include "tools/host-tool/ExitCodes.h"
-#include "tools/host-tool/HostOptions.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/ExitCodes.h"
+#include "tools/host-tool/command-line/HostOptions.h"
+#include "tools/host-tool/command-line/ToolMain.h"
+#include "tools/host-tool/media/MediaFiles.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The command line of qorfx-render: options into Options, and --help.
 #pragma once
 
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/Failure.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-render/Options.h"
 
 namespace qorfx::render {

@@ -1,9 +1,9 @@
 // Everything the command line asks for, filled by the option table in main.cpp.
 #pragma once
 
-#include "tools/host-tool/ParameterPlan.h"
-#include "tools/host-tool/Picture.h"
-#include "tools/host-tool/RenderSession.h"
+#include "tools/host-tool/media/Picture.h"
+#include "tools/host-tool/session/ParameterPlan.h"
+#include "tools/host-tool/session/RenderSession.h"
 
 #include <cstdint>
 #include <string>

@@ -1,15 +1,15 @@
 #include "tools/qorfx-render/RenderJob.h"
 
-#include "tools/host-tool/AudioBeat.h"
-#include "tools/host-tool/ContactSheet.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/MediaWriter.h"
-#include "tools/host-tool/OutputFile.h"
-#include "tools/host-tool/Pacer.h"
-#include "tools/host-tool/ParameterListing.h"
-#include "tools/host-tool/Progress.h"
-#include "tools/host-tool/StopSignal.h"
-#include "tools/host-tool/SyntheticClip.h"
+#include "tools/host-tool/beat/AudioBeat.h"
+#include "tools/host-tool/command-line/Progress.h"
+#include "tools/host-tool/media/ContactSheet.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/media/MediaWriter.h"
+#include "tools/host-tool/media/OutputFile.h"
+#include "tools/host-tool/media/SyntheticClip.h"
+#include "tools/host-tool/session/Pacer.h"
+#include "tools/host-tool/session/ParameterListing.h"
+#include "tools/host-tool/session/StopSignal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // plug-in, renders every frame into the writers, and on any failure removes what it started.
 #pragma once
 
-#include "tools/host-tool/Console.h"
+#include "tools/host-tool/command-line/Console.h"
 #include "tools/qorfx-render/Options.h"
 
 namespace qorfx::render {

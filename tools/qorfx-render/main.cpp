@@ -1,10 +1,10 @@
 // qorfx-render: a command-line FFGL 2.x host. Runs an effect plug-in over a video file, an image
 // sequence, a still image or the built-in clip, headless, and writes a video or PNG pictures.
-#include "tools/host-tool/Console.h"
-#include "tools/host-tool/MediaFiles.h"
-#include "tools/host-tool/StopSignal.h"
-#include "tools/host-tool/ThumbnailFile.h"
-#include "tools/host-tool/ToolMain.h"
+#include "tools/host-tool/command-line/Console.h"
+#include "tools/host-tool/command-line/ToolMain.h"
+#include "tools/host-tool/media/MediaFiles.h"
+#include "tools/host-tool/media/ThumbnailFile.h"
+#include "tools/host-tool/session/StopSignal.h"
 #include "tools/qorfx-render/CommandLine.h"
 #include "tools/qorfx-render/RenderJob.h"
 

@@ -1,5 +1,5 @@
 // The steady beat grid: bar phases from it, and fitting it to what a beat tracker reports.
-#include "tools/host-tool/BeatGrid.h"
+#include "tools/host-tool/beat/BeatGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The option layer every tool parses with: the forms an option takes, what a bad command line says
 // and ends with, the value parsers' bounds, and the help lines the tables print.
-#include "tools/host-tool/OptionTable.h"
-#include "tools/host-tool/ExitCodes.h"
-#include "tools/host-tool/HostOptions.h"
+#include "tools/host-tool/command-line/OptionTable.h"
+#include "tools/host-tool/command-line/ExitCodes.h"
+#include "tools/host-tool/command-line/HostOptions.h"
 
 #include <gtest/gtest.h>
 

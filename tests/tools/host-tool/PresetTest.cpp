@@ -1,9 +1,9 @@
 // Presets as pure code against the real module: a table of files and what each does, nothing set
 // by one that does not fit, and a save-and-load round trip that keeps every value bit for bit.
-#include "tools/host-tool/Preset.h"
+#include "tools/host-tool/session/Preset.h"
 
-#include "tools/host-tool/ParameterPlan.h"
-#include "tools/host-tool/RenderSession.h"
+#include "tools/host-tool/session/ParameterPlan.h"
+#include "tools/host-tool/session/RenderSession.h"
 
 #include <gtest/gtest.h>
 

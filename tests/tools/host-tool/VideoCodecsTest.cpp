@@ -1,6 +1,6 @@
 // The codec table's decisions that the real tool cannot show: an FFmpeg without an encoder, and
 // HAP's chunk counts.
-#include "tools/host-tool/VideoCodecs.h"
+#include "tools/host-tool/media/VideoCodecs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the control window on the other; the control window driven with the mouse through xdotool.
 #include "tests/tools/qorfx-live/LiveProcess.h"
 #include "tests/tools/qorfx-live/LiveSnapshots.h"
-#include "tools/host-tool/Preset.h"
+#include "tools/host-tool/session/Preset.h"
 
 #include <gtest/gtest.h>
 

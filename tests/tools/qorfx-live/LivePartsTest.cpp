@@ -1,6 +1,6 @@
 // The parts of qorfx-live that need no window: tap tempo, the OSC hand-over, the input feed and
 // its threads, the recorder's thread.
-#include "tools/host-tool/MediaFiles.h"
+#include "tools/host-tool/media/MediaFiles.h"
 #include "tools/qorfx-live/AudioBeatFollower.h"
 #include "tools/qorfx-live/CommandQueue.h"
 #include "tools/qorfx-live/FrameFeed.h"

@@ -1,6 +1,6 @@
 // Show commands against the real module without a window: what keys and OSC messages become, and
 // what each command says when carried out, the same words from every source but the first.
-#include "tools/host-tool/RenderSession.h"
+#include "tools/host-tool/session/RenderSession.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/ShowCommands.h"
 
