@@ -28,7 +28,7 @@ void checkAccepted(const render::Options& options) {
         violation("--size accepted " + std::to_string(options.outputWidth) + "x" +
                   std::to_string(options.outputHeight));
     }
-    if (options.texture.kind == render::TextureSize::Kind::Fixed &&
+    if (options.texture.kind == hosttool::TextureSize::Kind::Fixed &&
         !(side(options.texture.width) && side(options.texture.height))) {
         violation("--texture accepted " + std::to_string(options.texture.width) + "x" +
                   std::to_string(options.texture.height));
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     argv.push_back(nullptr);
 
     render::Options options;
-    render::Failure failure;
+    hosttool::Failure failure;
     if (!render::parseCommandLine(static_cast<int>(arguments.size()), argv.data(), options, failure)) {
-        if (failure.code != render::ExitCode::Usage || failure.message.empty()) {
+        if (failure.code != hosttool::ExitCode::Usage || failure.message.empty()) {
             violation("a refused command line without a usage message");
         }
         return 0;
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // A preset file that cannot be read is an input failure; everything else here is usage.
-    if ((failure.code != render::ExitCode::Usage && failure.code != render::ExitCode::Input) ||
+    if ((failure.code != hosttool::ExitCode::Usage && failure.code != hosttool::ExitCode::Input) ||
         failure.message.empty()) {
         violation("a refused parameter or preset without a usage or input message");
     }

@@ -41,9 +41,9 @@ std::vector<uint8_t> readMemoryFile() {
 }
 
 void checkNames(const std::string& pattern, int64_t number) {
-    render::isPngName(pattern);
-    const std::string name = render::frameFileName(pattern, number);
-    if (render::hasFrameNumber(pattern)) {
+    hosttool::isPngName(pattern);
+    const std::string name = hosttool::frameFileName(pattern, number);
+    if (hosttool::hasFrameNumber(pattern)) {
         if (name.find(std::to_string(number)) == std::string::npos) {
             violation("frame " + std::to_string(number) + " of '" + pattern + "' is named '" + name + "'");
         }
@@ -53,14 +53,14 @@ void checkNames(const std::string& pattern, int64_t number) {
 }
 
 void checkPicture(FuzzedDataProvider& in) {
-    render::Picture picture;
+    hosttool::Picture picture;
     picture.resize(in.ConsumeIntegralInRange(1, 48), in.ConsumeIntegralInRange(1, 48));
     const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(picture.rgba.size());
     std::copy(bytes.begin(), bytes.end(), picture.rgba.begin());
 
-    render::Failure failure;
+    hosttool::Failure failure;
     if (ftruncate(memoryFile, 0) != 0 ||
-        !render::writePngFile(picture, memoryFileName(), "fuzz.png", failure)) {
+        !hosttool::writePngFile(picture, memoryFileName(), "fuzz.png", failure)) {
         violation("a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                   " picture was not written: " + failure.message);
     }

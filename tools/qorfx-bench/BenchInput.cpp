@@ -46,11 +46,11 @@ bool BenchInput::create(Size size) {
     return true;
 }
 
-bool BenchInput::createStill(const render::Picture& picture) {
+bool BenchInput::createStill(const hosttool::Picture& picture) {
     const auto w = static_cast<uint32_t>(picture.width);
     const auto h = static_cast<uint32_t>(picture.height);
     host::PixelsRgba8 texels;
-    render::premultiplyAndFlip(picture, texels);
+    hosttool::premultiplyAndFlip(picture, texels);
     if (!textures[0].create(w, h)) {
         return false;
     }

@@ -12,7 +12,7 @@ namespace qorfx::bench {
 class BenchInput {
   public:
     bool create(Size size);
-    bool createStill(const render::Picture& picture);
+    bool createStill(const hosttool::Picture& picture);
     void release();
     const host::InputFrame& frame(int index) const { return frames[index % 2]; }
 

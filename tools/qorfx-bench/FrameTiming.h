@@ -33,7 +33,7 @@ struct HostComparison {
     float first = 1.0f;  // the effect
     float second = 0.0f; // the bypass
     std::vector<std::pair<std::string, float>> settings;
-    const render::Picture* still = nullptr; // the input instead of the moving pattern
+    const hosttool::Picture* still = nullptr; // the input instead of the moving pattern
     int settle = 0; // untimed frames after each switch, for state that builds up (performers found)
 };
 

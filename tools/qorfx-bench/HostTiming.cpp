@@ -51,7 +51,7 @@ class HostRun {
         }
         const auto w = static_cast<uint32_t>(size.width);
         const auto h = static_cast<uint32_t>(size.height);
-        const render::Picture* still = comparison.still;
+        const hosttool::Picture* still = comparison.still;
         if (!output.create(w, h) || !(still ? input.createStill(*still) : input.create(size))) {
             return "cannot make the host framebuffer and input of " + sizeText(size);
         }

@@ -25,8 +25,8 @@ namespace qorfx::bench {
 
 namespace {
 
-using render::ExitCode;
-using render::Failure;
+using hosttool::ExitCode;
+using hosttool::Failure;
 
 struct Options {
     RunSettings run;
@@ -38,12 +38,12 @@ struct Options {
 };
 
 // --frames and --warmup: a whole number from `minimum` to 100000.
-render::ApplyOption<Options> frameCount(const char* option, int minimum, int RunSettings::*field) {
+hosttool::ApplyOption<Options> frameCount(const char* option, int minimum, int RunSettings::*field) {
     return [=](Options& o, const std::string& v, Failure& f) {
         int64_t n = 0;
-        if (!render::parseWholeNumber(v, minimum, 100000, n)) {
-            return render::badValue(f, option, v,
-                                    "a whole number from " + std::to_string(minimum) + " to 100000");
+        if (!hosttool::parseWholeNumber(v, minimum, 100000, n)) {
+            return hosttool::badValue(f, option, v,
+                                      "a whole number from " + std::to_string(minimum) + " to 100000");
         }
         o.run.*field = static_cast<int>(n);
         return true;
@@ -51,14 +51,14 @@ render::ApplyOption<Options> frameCount(const char* option, int minimum, int Run
 }
 
 // The modules and the picture: a path, not empty.
-render::ApplyOption<Options> path(const char* option, std::string Options::*field) {
+hosttool::ApplyOption<Options> path(const char* option, std::string Options::*field) {
     return [=](Options& o, const std::string& v, Failure& f) {
-        return (o.*field = v, !v.empty()) || render::badValue(f, option, v, "a path");
+        return (o.*field = v, !v.empty()) || hosttool::badValue(f, option, v, "a path");
     };
 }
 
-const render::OptionTable<Options>& optionTable() {
-    static const render::OptionTable<Options> table = {
+const hosttool::OptionTable<Options>& optionTable() {
+    static const hosttool::OptionTable<Options> table = {
         {
             {"frames", 0, "N", "timed frames per figure (default 30, at least 1)",
              frameCount("frames", 1, &RunSettings::frames)},
@@ -76,14 +76,14 @@ const render::OptionTable<Options>& optionTable() {
              "a still picture of one or two whole people (basketball2.png, for instance): also time the body "
              "mosh's render thread following them (\"Framing\" \"Full Body\") against \"Close-Up\"",
              path("people", &Options::people)},
-            render::helpOption<Options>(),
+            hosttool::helpOption<Options>(),
         },
         {}};
     return table;
 }
 
-const render::ExitCodeTable& exitCodeTable() {
-    static const render::ExitCodeTable table = {
+const hosttool::ExitCodeTable& exitCodeTable() {
+    static const hosttool::ExitCodeTable table = {
         {ExitCode::Ok, "figures printed"},
         {ExitCode::Internal, "unexpected internal error"},
         {ExitCode::Usage, "bad usage: unknown option, bad value"},
@@ -103,9 +103,9 @@ void printHelp() {
                 "analyser's worker per analysed frame. Then the body key at 1920x1080 and 3840x2160,\n"
                 "\"Person\" \"Input Alpha\": \"Glow\" 1 against \"Glow\" 0 and against the bypass, the\n"
                 "glow's cost beside the datamosh's. Figures go to stdout.\n\noptions:\n");
-    render::printOptionTable(optionTable());
+    hosttool::printOptionTable(optionTable());
     std::printf("\n");
-    render::printExitCodes(exitCodeTable());
+    hosttool::printExitCodes(exitCodeTable());
 }
 
 // Says `error` and returns `code`, for the steps that fail with a reason in a string.
@@ -124,12 +124,12 @@ constexpr int kFindPerformersFrames = 20;
 constexpr int kSwitchFrames = 3;
 
 // "" on success, else the reason.
-std::string readStill(const std::string& path, render::Picture& still) {
-    std::unique_ptr<render::FrameSource> source;
+std::string readStill(const std::string& path, hosttool::Picture& still) {
+    std::unique_ptr<hosttool::FrameSource> source;
     bool single = false;
-    render::Failure failure;
-    render::Frame frame;
-    if (!render::openMediaFile(path, render::Rational{}, source, single, failure) ||
+    hosttool::Failure failure;
+    hosttool::Frame frame;
+    if (!hosttool::openMediaFile(path, hosttool::Rational{}, source, single, failure) ||
         !source->next(frame, failure)) {
         return "cannot read '" + path + "': " + failure.message;
     }
@@ -149,7 +149,7 @@ void printFraming(const char* framing, const HostFigures& g, const char* what) {
 
 // "Framing" "Full Body" following the people of --people against "Close-Up".
 ExitCode timeFollowing(host::PluginModule& module, const Options& options, const HostComparison& framing) {
-    render::Picture people;
+    hosttool::Picture people;
     std::string error = readStill(options.people, people);
     if (!error.empty()) {
         return failed(ExitCode::Input, error);
@@ -355,14 +355,14 @@ ExitCode run(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace qorfx;
-    return render::toolMain("qorfx-bench", [&] {
-        render::Console console("qorfx-bench");
+    return hosttool::toolMain("qorfx-bench", [&] {
+        hosttool::Console console("qorfx-bench");
         bench::Options options;
-        render::ExitCode code = render::ExitCode::Ok;
-        if (!render::startUp<bench::Options>(console, bench::optionTable(), argc, argv, options,
-                                             bench::printHelp, code)) {
+        hosttool::ExitCode code = hosttool::ExitCode::Ok;
+        if (!hosttool::startUp<bench::Options>(console, bench::optionTable(), argc, argv, options,
+                                               bench::printHelp, code)) {
             return code;
         }
-        return render::finishOutput(console, bench::run(options));
+        return hosttool::finishOutput(console, bench::run(options));
     });
 }

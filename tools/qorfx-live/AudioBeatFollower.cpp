@@ -30,7 +30,7 @@ AudioBeatFollower::Clock::duration duration(double s) {
 struct AudioBeatFollower::Source {
     std::string path;
     std::string device; // empty: a file, played in real time
-    render::AudioReader reader;
+    hosttool::AudioReader reader;
 };
 
 AudioBeatFollower::AudioBeatFollower() = default;
@@ -39,7 +39,7 @@ AudioBeatFollower::~AudioBeatFollower() {
     stop();
 }
 
-bool AudioBeatFollower::start(const std::string& name, render::Failure& failure) {
+bool AudioBeatFollower::start(const std::string& name, hosttool::Failure& failure) {
     auto made = std::make_unique<Source>();
     for (const char* device : {"alsa", "pulse"}) {
         const std::string prefix = std::string(device) + ":";
@@ -70,7 +70,7 @@ void AudioBeatFollower::follow(Lock& lock, Clock::time_point time, double tracke
     if (!(trackerBpm > 0.0)) {
         return;
     }
-    const double target = render::withoutDoubleTime(60.0 / trackerBpm);
+    const double target = hosttool::withoutDoubleTime(60.0 / trackerBpm);
     if (!lock.locked || lock.misses >= kMissesToRelock) {
         lock = Lock{true, target, time, 0.0, 0};
         return;
@@ -95,14 +95,14 @@ void AudioBeatFollower::run() {
     double fed = 0.0;             // seconds of audio given to the tracker
     Clock::time_point chunkEnd{}; // when the chunk being tracked ends
     Lock lock;
-    render::BeatTracker tracker([&](double beatSeconds) {
+    hosttool::BeatTracker tracker([&](double beatSeconds) {
         // The chunk's last sample is now (a device) or due now (a file): the beat is that much earlier.
         follow(lock, chunkEnd - duration(fed - beatSeconds), tracker.bpm());
         std::lock_guard<std::mutex> guard(mutex);
         published = lock;
     });
     const auto take = [&](const float* samples, int count) {
-        fed += static_cast<double>(count) / render::kAudioRate;
+        fed += static_cast<double>(count) / hosttool::kAudioRate;
         if (s.device.empty()) {
             // A file plays in real time, as a device would deliver it.
             std::this_thread::sleep_until(started + duration(fed));
@@ -110,7 +110,7 @@ void AudioBeatFollower::run() {
         chunkEnd = Clock::now();
         tracker.add(samples, count);
     };
-    render::Failure failure;
+    hosttool::Failure failure;
     while (!stopping && s.reader.read(take, failure) && s.device.empty() && !stopping) {
         // A file loops, as the show's input does.
         if (!s.reader.open(s.path, {}, &stopping, failure)) {

@@ -27,7 +27,7 @@ class AudioBeatFollower {
 
     // "alsa:DEVICE", "pulse:DEVICE" or a file. Opened here, so that a source that cannot be read
     // fails before the show; then followed on the thread.
-    bool start(const std::string& source, render::Failure& failure);
+    bool start(const std::string& source, hosttool::Failure& failure);
     void stop();
 
     struct Beat {

@@ -52,7 +52,7 @@ ControlWindow::~ControlWindow() {
     close();
 }
 
-bool ControlWindow::open(const LiveWindow& shown, int monitor, render::Failure& failure) {
+bool ControlWindow::open(const LiveWindow& shown, int monitor, hosttool::Failure& failure) {
     output = shown.handle();
     int x = 0, y = 0, width = kWidth, height = kHeight;
     if (monitor >= 0) {
@@ -71,8 +71,8 @@ bool ControlWindow::open(const LiveWindow& shown, int monitor, render::Failure& 
     window = glfwCreateWindow(width, height, "qorfx-live controls", nullptr, output);
     if (window == nullptr) {
         glfwMakeContextCurrent(output);
-        return render::fail(failure, render::ExitCode::Output,
-                            "cannot open the control window: " + takeGlfwError());
+        return hosttool::fail(failure, hosttool::ExitCode::Output,
+                              "cannot open the control window: " + takeGlfwError());
     }
     if (monitor >= 0) {
         glfwSetWindowPos(window, x, y);

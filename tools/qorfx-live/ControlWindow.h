@@ -54,7 +54,7 @@ class ControlWindow {
 
     // Opens the window sharing `output`'s objects, on `monitor`'s area (-1: wherever the desktop
     // puts it). The output's context is current again afterwards.
-    bool open(const LiveWindow& output, int monitor, render::Failure& failure);
+    bool open(const LiveWindow& output, int monitor, hosttool::Failure& failure);
     void close();
     bool isOpen() const { return window != nullptr; }
 

@@ -40,7 +40,7 @@ void FrameCapture::start(int width, int height, double seconds) {
     ++inFlight;
 }
 
-bool FrameCapture::take(render::Picture& picture, double& seconds, bool wait) {
+bool FrameCapture::take(hosttool::Picture& picture, double& seconds, bool wait) {
     if (inFlight == 0) {
         return false;
     }

@@ -23,7 +23,7 @@ class FrameCapture {
     void start(int width, int height, double seconds);
     // The oldest started read, when it has finished (with `wait`, whether or not it has): opaque,
     // top row first, as the window shows it, and its time. False when none is ready.
-    bool take(render::Picture& picture, double& seconds, bool wait = false);
+    bool take(hosttool::Picture& picture, double& seconds, bool wait = false);
     int64_t dropped() const { return droppedReads; }
     // Deletes the buffers; safe in any state. The window's context must be current.
     void release();

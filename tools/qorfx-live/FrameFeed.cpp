@@ -4,8 +4,8 @@
 
 namespace qorfx::live {
 
-using render::ExitCode;
-using render::Failure;
+using hosttool::ExitCode;
+using hosttool::Failure;
 using Clock = std::chrono::steady_clock;
 
 FrameFeed::~FrameFeed() {
@@ -21,7 +21,7 @@ bool FrameFeed::open(SourceOpener open, Mode feedMode, Failure& failure) {
     clip = source->info();
     if (!source->next(pending, failure)) {
         return failure.code != ExitCode::Ok ||
-               render::fail(failure, ExitCode::Input, "the input holds no frames");
+               hosttool::fail(failure, ExitCode::Input, "the input holds no frames");
     }
     fresh = true;
     return true;
@@ -59,7 +59,7 @@ void FrameFeed::run() {
     double loopStart = 0.0; // clip time of the current loop's start, in seconds of playing
     double lastTime = 0.0;
     int64_t framesThisLoop = 1;
-    render::Frame frame;
+    hosttool::Frame frame;
     while (!stopping) {
         Failure failure;
         if (!source->next(frame, failure)) {
@@ -102,7 +102,7 @@ void FrameFeed::run() {
     }
 }
 
-void FrameFeed::publish(render::Frame& frame) {
+void FrameFeed::publish(hosttool::Frame& frame) {
     std::lock_guard<std::mutex> lock(handOver);
     std::swap(pending, frame);
     fresh = true;
@@ -114,7 +114,7 @@ void FrameFeed::finish(const std::string& reason) {
     ended = true;
 }
 
-bool FrameFeed::takeNewest(render::Frame& frame) {
+bool FrameFeed::takeNewest(hosttool::Frame& frame) {
     std::unique_lock<std::mutex> lock(handOver, std::try_to_lock);
     if (!lock.owns_lock() || !fresh) {
         return false;

@@ -18,7 +18,7 @@ namespace qorfx::live {
 
 // Opens the input from its start; called again for every loop of a file.
 using SourceOpener =
-    std::function<bool(std::unique_ptr<render::FrameSource>&, bool& still, render::Failure&)>;
+    std::function<bool(std::unique_ptr<hosttool::FrameSource>&, bool& still, hosttool::Failure&)>;
 
 class FrameFeed {
   public:
@@ -34,8 +34,8 @@ class FrameFeed {
 
     // Opens the input on the calling thread (so that a missing input is an error before any
     // window) and reads its first frame, which takeNewest then hands out.
-    bool open(SourceOpener opener, Mode mode, render::Failure& failure);
-    const render::ClipInfo& info() const { return clip; }
+    bool open(SourceOpener opener, Mode mode, hosttool::Failure& failure);
+    const hosttool::ClipInfo& info() const { return clip; }
     // Starts the reader thread.
     void start();
     // Asks the reader to stop and joins it.
@@ -45,30 +45,30 @@ class FrameFeed {
 
     // The newest frame since the last call, exchanged into `frame`; false when there is none or
     // the reader holds the hand-over for a moment. Never waits.
-    bool takeNewest(render::Frame& frame);
+    bool takeNewest(hosttool::Frame& frame);
     // Why the reader stopped, once, when it has; empty otherwise. Never waits.
     std::string takeEnding();
 
   private:
     void run();
     // Hands a frame over, replacing one not yet taken.
-    void publish(render::Frame& frame);
+    void publish(hosttool::Frame& frame);
     void finish(const std::string& reason);
     // Sleeps until `due` or a stop request; false on a stop request.
     bool sleepUntil(std::chrono::steady_clock::time_point due);
 
     SourceOpener opener;
     Mode mode = Mode::Loop;
-    std::unique_ptr<render::FrameSource> source;
+    std::unique_ptr<hosttool::FrameSource> source;
     bool still = false;
-    render::ClipInfo clip;
+    hosttool::ClipInfo clip;
     std::thread reader;
     std::atomic<bool> stopping{false};
     std::mutex wakeMutex; // only for sleeping
     std::condition_variable wake;
 
     std::mutex handOver; // guards the members below
-    render::Frame pending;
+    hosttool::Frame pending;
     bool fresh = false;
     std::string ending;
     bool ended = false;

@@ -110,9 +110,9 @@ void LiveControls::hold(int index, bool down, const char* source) {
     std::fflush(out);
 }
 
-void LiveControls::applyPreset(const std::vector<render::PresetSetting>& settings, const std::string& name,
+void LiveControls::applyPreset(const std::vector<hosttool::PresetSetting>& settings, const std::string& name,
                                const char* source) {
-    render::applyPreset(settings, slot);
+    hosttool::applyPreset(settings, slot);
     std::fprintf(out, "%s: preset %s, %zu values\n", source, name.c_str(), settings.size());
     std::fflush(out);
 }

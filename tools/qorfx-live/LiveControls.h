@@ -40,7 +40,7 @@ class LiveControls {
     void hold(int index, bool down, const char* source);
     bool isHeld(int index) const { return held == index; }
     // Sets every value of a checked preset at once.
-    void applyPreset(const std::vector<render::PresetSetting>& settings, const std::string& name,
+    void applyPreset(const std::vector<hosttool::PresetSetting>& settings, const std::string& name,
                      const char* source);
     // Space: presses the first event parameter; false when the plug-in has none.
     bool pressFirstEvent(const char* source);

@@ -4,7 +4,7 @@
 
 namespace qorfx::live {
 
-bool LiveInput::open(const LiveOptions& options, render::Failure& failure) {
+bool LiveInput::open(const LiveOptions& options, hosttool::Failure& failure) {
     auto next = std::make_unique<FrameFeed>();
     FrameFeed::Mode mode = FrameFeed::Mode::Loop;
     if (!next->open(inputOpener(options, next->stopRequested(), mode), mode, failure)) {

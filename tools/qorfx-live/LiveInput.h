@@ -16,7 +16,7 @@ struct LiveInput {
 
     // Opens what `options` name (--camera, INPUT or neither) and stops the input before, if any;
     // the new feed is not started yet.
-    bool open(const LiveOptions& options, render::Failure& failure);
+    bool open(const LiveOptions& options, hosttool::Failure& failure);
 };
 
 } // namespace qorfx::live

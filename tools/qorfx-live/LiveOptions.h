@@ -18,7 +18,7 @@ struct LiveOptions {
     std::string savePreset;    // at the end, the values as a preset
     std::string presetFolder;  // empty: the --preset file's folder, else "presets"
     std::string controlLayout; // where the control window's controls sit, for scripts
-    render::ParameterPlan parameters;
+    hosttool::ParameterPlan parameters;
     int outputWidth = 0; // 0: the input's size
     int outputHeight = 0;
     bool list = false;

@@ -28,17 +28,17 @@
 
 namespace qorfx::live {
 
-using render::ExitCode;
-using render::fail;
-using render::Failure;
-using render::inQuotes;
+using hosttool::ExitCode;
+using hosttool::fail;
+using hosttool::Failure;
+using hosttool::inQuotes;
 
 namespace {
 
-bool writeSnapshot(const std::string& path, const render::Picture& picture, Failure& failure) {
-    render::OutputFile file;
+bool writeSnapshot(const std::string& path, const hosttool::Picture& picture, Failure& failure) {
+    hosttool::OutputFile file;
     file.prepare(path);
-    return render::writePngFile(picture, file.temporaryPath(), path, failure) && file.commit(failure);
+    return hosttool::writePngFile(picture, file.temporaryPath(), path, failure) && file.commit(failure);
 }
 
 struct Shown {
@@ -65,12 +65,12 @@ struct RecentRate {
 // Everything the show's loop works with.
 struct Show {
     const LiveOptions& options;
-    render::Console& console;
+    hosttool::Console& console;
     LiveInput& input;
     LiveWindow& window;
     ControlWindow& controlWindow;
     StatusLine& statusLine;
-    render::RenderSession& session;
+    hosttool::RenderSession& session;
     CommandQueue& queue;
     Stage& stage;
     PresetShelf& shelf;
@@ -151,7 +151,7 @@ std::string statusText(const Show& show, double framesPerSecond) {
 }
 
 // The newest input frame, if one came, into the plug-in's input texture.
-bool takeInput(Show& show, render::Frame& frame, Failure& failure) {
+bool takeInput(Show& show, hosttool::Frame& frame, Failure& failure) {
     if (show.input.feed->takeNewest(frame)) {
         if (!show.session.upload(frame.picture, failure)) {
             return false;
@@ -218,7 +218,7 @@ bool writeEndings(Show& show, const std::string& status, Failure& failure) {
         if (show.stage.statusShown) {
             show.statusLine.draw(show.window, status);
         }
-        render::Picture picture;
+        hosttool::Picture picture;
         show.window.readComposed(picture);
         if (!writeSnapshot(options.snapshot, picture, failure)) {
             return false;
@@ -228,8 +228,9 @@ bool writeEndings(Show& show, const std::string& status, Failure& failure) {
                     static_cast<long long>(show.shown.inputFrame));
     }
     if (!options.savePreset.empty()) {
-        const render::Preset preset = render::currentPreset(show.session.module(), show.session.instance());
-        if (!render::savePreset(options.savePreset, preset, failure)) {
+        const hosttool::Preset preset =
+            hosttool::currentPreset(show.session.module(), show.session.instance());
+        if (!hosttool::savePreset(options.savePreset, preset, failure)) {
             return false;
         }
         std::printf("wrote preset %s: %zu values\n", inQuotes(options.savePreset).c_str(),
@@ -244,11 +245,11 @@ bool showFrames(Show& show, Failure& failure) {
     FrameStats stats;
     ShowFigures figures(show.options.figuresEvery, stdout);
     RecentRate rate;
-    render::Frame frame;
+    hosttool::Frame frame;
     std::string status;
     for (;;) {
         const double now = std::chrono::duration<double>(ShowClock::now() - start).count();
-        if (!render::checkNotStopped(show.shown.frames, "", failure) || !takeCommands(now, show, failure)) {
+        if (!hosttool::checkNotStopped(show.shown.frames, "", failure) || !takeCommands(now, show, failure)) {
             return false;
         }
         if (show.stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
@@ -288,22 +289,23 @@ bool showFrames(Show& show, Failure& failure) {
 
 // The output window on its monitor, and the control window's monitor.
 bool openOutput(LiveOptions& options, int width, int height, LiveWindow& window, int& controlMonitor,
-                render::Console& console, Failure& failure) {
+                hosttool::Console& console, Failure& failure) {
     return startGlfw(failure) &&
            chooseMonitors(options.controls, options.outputMonitor, controlMonitor, console, failure) &&
            window.open("qorfx-live", width, height, options.outputMonitor, failure);
 }
 
 // The plug-in in the window's context, its log lines on the console and in the control window.
-bool startPlugin(LiveOptions& options, int width, int height, const render::ClipInfo& clip,
-                 render::RenderSession& session, LogTail& log, render::Console& console, Failure& failure) {
+bool startPlugin(LiveOptions& options, int width, int height, const hosttool::ClipInfo& clip,
+                 hosttool::RenderSession& session, LogTail& log, hosttool::Console& console,
+                 Failure& failure) {
     const auto logLine = [&console, &log](const std::string& line) {
         console.pluginLine(line);
         log.add(line);
     };
     return session.loadInCurrentContext(options.pluginPath, logLine, failure) &&
            options.parameters.resolve(session.module(), failure) &&
-           session.start(width, height, clip.width, clip.height, render::TextureSize{}, failure) &&
+           session.start(width, height, clip.width, clip.height, hosttool::TextureSize{}, failure) &&
            options.parameters.applyStart(session.instance(), failure);
 }
 
@@ -315,8 +317,8 @@ bool openControlWindow(const LiveOptions& options, const LiveWindow& window, int
     return controlWindow.open(window, controlMonitor, failure);
 }
 
-bool startOsc(const LiveOptions& options, const render::RenderSession& session, CommandQueue& queue,
-              OscListener& osc, render::Console& console, Failure& failure) {
+bool startOsc(const LiveOptions& options, const hosttool::RenderSession& session, CommandQueue& queue,
+              OscListener& osc, hosttool::Console& console, Failure& failure) {
     if (!osc.start(options.oscPort, session.module().parameters(), queue, console, failure)) {
         return false;
     }
@@ -345,7 +347,7 @@ bool startTempo(const LiveOptions& options, AudioBeatFollower& audio, Stage& sta
     return true;
 }
 
-bool show(LiveOptions& options, render::Console& console, Failure& failure) {
+bool show(LiveOptions& options, hosttool::Console& console, Failure& failure) {
     if (!checkShowOutputs(options, failure)) {
         return false;
     }
@@ -353,7 +355,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     if (!input.open(options, failure)) {
         return false;
     }
-    const render::ClipInfo clip = input.feed->info();
+    const hosttool::ClipInfo clip = input.feed->info();
     const int width = options.outputWidth > 0 ? options.outputWidth : clip.width;
     const int height = options.outputHeight > 0 ? options.outputHeight : clip.height;
     int controlMonitor = -1;
@@ -361,7 +363,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
     if (!openOutput(options, width, height, window, controlMonitor, console, failure)) {
         return false;
     }
-    render::RenderSession session;
+    hosttool::RenderSession session;
     LogTail log;
     if (!startPlugin(options, width, height, clip, session, log, console, failure)) {
         return false;
@@ -407,7 +409,7 @@ bool show(LiveOptions& options, render::Console& console, Failure& failure) {
 
 } // namespace
 
-ExitCode runShow(LiveOptions& options, render::Console& console) {
+ExitCode runShow(LiveOptions& options, hosttool::Console& console) {
     Failure failure;
     if (show(options, console, failure)) {
         return ExitCode::Ok;

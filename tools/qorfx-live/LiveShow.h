@@ -7,6 +7,6 @@
 
 namespace qorfx::live {
 
-render::ExitCode runShow(LiveOptions& options, render::Console& console);
+hosttool::ExitCode runShow(LiveOptions& options, hosttool::Console& console);
 
 } // namespace qorfx::live

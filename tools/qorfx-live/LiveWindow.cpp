@@ -29,12 +29,13 @@ std::string takeGlfwError() {
     return lastGlfwError.empty() ? std::string("no reason given") : std::exchange(lastGlfwError, {});
 }
 
-bool startGlfw(render::Failure& failure) {
+bool startGlfw(hosttool::Failure& failure) {
     glfwSetErrorCallback(&onGlfwError);
     // GLFW stays initialised until the process ends: terminating it unloads the GL driver, whose
     // allocations would then count as leaks of a module that is gone. Initialising again is a no-op.
     if (glfwInit() != GLFW_TRUE) {
-        return render::fail(failure, render::ExitCode::Output, "cannot open a window: " + takeGlfwError());
+        return hosttool::fail(failure, hosttool::ExitCode::Output,
+                              "cannot open a window: " + takeGlfwError());
     }
     return true;
 }
@@ -45,14 +46,15 @@ int monitorCount() {
     return count;
 }
 
-bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, render::Console& console,
-                    render::Failure& failure) {
+bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, hosttool::Console& console,
+                    hosttool::Failure& failure) {
     controlMonitor = -1;
     const int count = monitorCount();
     if (outputMonitor >= count) {
-        return render::fail(failure, render::ExitCode::Output,
-                            "--output-monitor " + std::to_string(outputMonitor + 1) + ": there " +
-                                (count == 1 ? "is 1 monitor" : "are " + std::to_string(count) + " monitors"));
+        return hosttool::fail(
+            failure, hosttool::ExitCode::Output,
+            "--output-monitor " + std::to_string(outputMonitor + 1) + ": there " +
+                (count == 1 ? "is 1 monitor" : "are " + std::to_string(count) + " monitors"));
     }
     if (!controls || outputMonitor < 0) {
         return true;
@@ -93,7 +95,7 @@ LiveWindow::~LiveWindow() {
 }
 
 bool LiveWindow::open(const std::string& title, int width, int height, int monitorIndex,
-                      render::Failure& failure) {
+                      hosttool::Failure& failure) {
     if (!startGlfw(failure)) {
         return false;
     }
@@ -114,8 +116,8 @@ bool LiveWindow::open(const std::string& title, int width, int height, int monit
     }
     window = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
     if (window == nullptr) {
-        return render::fail(failure, render::ExitCode::Output,
-                            "cannot open a window with an OpenGL 4.1 core context: " + takeGlfwError());
+        return hosttool::fail(failure, hosttool::ExitCode::Output,
+                              "cannot open a window with an OpenGL 4.1 core context: " + takeGlfwError());
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
@@ -213,7 +215,7 @@ void LiveWindow::framebufferSize(int& width, int& height) const {
     glfwGetFramebufferSize(window, &width, &height);
 }
 
-void LiveWindow::readComposed(render::Picture& picture) const {
+void LiveWindow::readComposed(hosttool::Picture& picture) const {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     host::PixelsRgba8 pixels(static_cast<size_t>(width) * height * 4);
@@ -225,7 +227,7 @@ void LiveWindow::readComposed(render::Picture& picture) const {
     windowPicture(pixels.data(), width, height, picture);
 }
 
-void windowPicture(const uint8_t* pixels, int width, int height, render::Picture& picture) {
+void windowPicture(const uint8_t* pixels, int width, int height, hosttool::Picture& picture) {
     picture.resize(width, height);
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {

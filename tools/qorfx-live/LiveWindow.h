@@ -27,21 +27,21 @@ struct KeyPress {
 bool showKey(int glfwKey, int action, int mods, KeyPress& press);
 
 // Starts GLFW once for the process.
-bool startGlfw(render::Failure& failure);
+bool startGlfw(hosttool::Failure& failure);
 // The monitors GLFW sees (after startGlfw); the primary first.
 int monitorCount();
 // The output's monitor (-1: a window) and the control window's: the control window on the first
 // other monitor; with one monitor and controls both are windows (said on `console`). A monitor that
 // is not there is an error.
-bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, render::Console& console,
-                    render::Failure& failure);
+bool chooseMonitors(bool controls, int& outputMonitor, int& controlMonitor, hosttool::Console& console,
+                    hosttool::Failure& failure);
 // A monitor's area on the desktop: position and size.
 void monitorArea(int monitor, int& x, int& y, int& width, int& height);
 // The latest GLFW error, for a message.
 std::string takeGlfwError();
 
 // Pixels read from the window (RGBA, bottom row first) as the window shows them: opaque, top row first.
-void windowPicture(const uint8_t* pixels, int width, int height, render::Picture& picture);
+void windowPicture(const uint8_t* pixels, int width, int height, hosttool::Picture& picture);
 
 class LiveWindow {
   public:
@@ -52,7 +52,7 @@ class LiveWindow {
 
     // Opens the window, fullscreen on `monitor` (0 the primary) or a window when it is -1, and makes
     // its context current on this thread.
-    bool open(const std::string& title, int width, int height, int monitor, render::Failure& failure);
+    bool open(const std::string& title, int width, int height, int monitor, hosttool::Failure& failure);
     void close();
 
     // Handles pending window events without waiting; the keys pressed since the last call.
@@ -69,7 +69,7 @@ class LiveWindow {
     // Shows what compose drew (waits for vsync where the driver does).
     void present();
     // What compose drew, as the window shows it: opaque, top row first. Before present.
-    void readComposed(render::Picture& picture) const;
+    void readComposed(hosttool::Picture& picture) const;
     void makeCurrent();
     GLFWwindow* handle() const { return window; }
 

@@ -143,7 +143,7 @@ OscListener::~OscListener() {
 }
 
 bool OscListener::start(int port, const std::vector<host::ParameterInfo>& list, CommandQueue& target,
-                        render::Console& out, render::Failure& failure) {
+                        hosttool::Console& out, hosttool::Failure& failure) {
     parameters = list;
     queue = &target;
     console = &out;
@@ -156,9 +156,9 @@ bool OscListener::start(int port, const std::vector<host::ParameterInfo>& list, 
         lo_server_thread_new_with_proto(port == 0 ? nullptr : portText.c_str(), LO_UDP, &onLoError);
     if (thread == nullptr) {
         std::lock_guard<std::mutex> lock(startErrorMutex);
-        return render::fail(failure, render::ExitCode::Usage,
-                            "--osc " + portText + ": cannot listen on UDP port " + portText + ": " +
-                                (startError.empty() ? std::string("in use, or not allowed") : startError));
+        return hosttool::fail(failure, hosttool::ExitCode::Usage,
+                              "--osc " + portText + ": cannot listen on UDP port " + portText + ": " +
+                                  (startError.empty() ? std::string("in use, or not allowed") : startError));
     }
     server = thread;
     boundPort = lo_server_thread_get_port(thread);
@@ -166,7 +166,7 @@ bool OscListener::start(int port, const std::vector<host::ParameterInfo>& list, 
     errorTarget = this;
     if (lo_server_thread_start(thread) != 0) {
         stop();
-        return render::fail(failure, render::ExitCode::Internal, "cannot start the OSC listener thread");
+        return hosttool::fail(failure, hosttool::ExitCode::Internal, "cannot start the OSC listener thread");
     }
     return true;
 }

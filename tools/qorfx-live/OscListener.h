@@ -35,7 +35,7 @@ class OscListener {
 
     // Listens on `port` (0: a free port the system picks) on every interface.
     bool start(int port, const std::vector<host::ParameterInfo>& parameters, CommandQueue& queue,
-               render::Console& console, render::Failure& failure);
+               hosttool::Console& console, hosttool::Failure& failure);
     int port() const { return boundPort; }
     void stop();
 
@@ -54,7 +54,7 @@ class OscListener {
     int boundPort = 0;
     std::vector<host::ParameterInfo> parameters; // a copy: the listener's thread reads it
     CommandQueue* queue = nullptr;
-    render::Console* console = nullptr;
+    hosttool::Console* console = nullptr;
     std::mutex reportedMutex;
     std::set<std::string> reported;
 };

@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool refuseName(const std::string& name, render::Failure& failure) {
-    return render::fail(failure, render::ExitCode::Usage,
-                        "preset name " + render::inQuotes(name) + " is not a plain file name");
+bool refuseName(const std::string& name, hosttool::Failure& failure) {
+    return hosttool::fail(failure, hosttool::ExitCode::Usage,
+                          "preset name " + hosttool::inQuotes(name) + " is not a plain file name");
 }
 
 } // namespace
@@ -60,12 +60,12 @@ void PresetShelf::scan(double now) {
 }
 
 bool PresetShelf::load(const std::string& name, const char* source, LiveControls& controls,
-                       render::Failure& failure) {
+                       hosttool::Failure& failure) {
     if (!isPresetName(name)) {
         return refuseName(name, failure);
     }
-    std::vector<render::PresetSetting> settings;
-    if (!render::loadPreset(pathOf(name), controls.module(), settings, failure)) {
+    std::vector<hosttool::PresetSetting> settings;
+    if (!hosttool::loadPreset(pathOf(name), controls.module(), settings, failure)) {
         return false;
     }
     controls.applyPreset(settings, name, source);
@@ -74,14 +74,15 @@ bool PresetShelf::load(const std::string& name, const char* source, LiveControls
 }
 
 bool PresetShelf::save(const std::string& name, const LiveControls& controls, std::string& saved,
-                       render::Failure& failure) {
+                       hosttool::Failure& failure) {
     if (!isPresetName(name)) {
         return refuseName(name, failure);
     }
     std::error_code error;
     fs::create_directories(place, error);
     saved = pathOf(name);
-    if (!render::savePreset(saved, render::currentPreset(controls.module(), controls.instance()), failure)) {
+    if (!hosttool::savePreset(saved, hosttool::currentPreset(controls.module(), controls.instance()),
+                              failure)) {
         return false;
     }
     chosen = name;

@@ -29,10 +29,11 @@ class PresetShelf {
     void scan(double now);
     // Sets every value of NAME.json, or none and says why in `failure`; so for a name that is
     // not isPresetName, as for saving.
-    bool load(const std::string& name, const char* source, LiveControls& controls, render::Failure& failure);
+    bool load(const std::string& name, const char* source, LiveControls& controls,
+              hosttool::Failure& failure);
     // Writes the present values as NAME.json, making the folder if need be; the path in `saved`.
     bool save(const std::string& name, const LiveControls& controls, std::string& saved,
-              render::Failure& failure);
+              hosttool::Failure& failure);
 
   private:
     std::string pathOf(const std::string& name) const;

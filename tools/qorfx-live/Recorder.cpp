@@ -19,23 +19,23 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::check(const std::string& path, const std::string& codec, bool overwrite,
-                     render::Failure& failure) {
-    return render::checkOutput(path, codec, overwrite, failure);
+                     hosttool::Failure& failure) {
+    return hosttool::checkOutput(path, codec, overwrite, failure);
 }
 
 bool Recorder::start(const std::string& path, const std::string& codec, int width, int height,
-                     render::Rational rate, bool overwrite, render::Failure& failure) {
+                     hosttool::Rational rate, bool overwrite, hosttool::Failure& failure) {
     try {
         encoder = std::thread(&Recorder::encodeLoop, this, path, codec, width, height, rate, overwrite);
     } catch (const std::system_error& e) {
-        return render::fail(failure, render::ExitCode::Output,
-                            "cannot record " + render::inQuotes(path) +
-                                ": cannot start a thread: " + e.what());
+        return hosttool::fail(failure, hosttool::ExitCode::Output,
+                              "cannot record " + hosttool::inQuotes(path) +
+                                  ": cannot start a thread: " + e.what());
     }
     return true;
 }
 
-bool Recorder::offer(render::Picture&& picture, double seconds, bool wait) {
+bool Recorder::offer(hosttool::Picture&& picture, double seconds, bool wait) {
     std::unique_lock<std::mutex> lock(mutex);
     if (wait) {
         changed.wait(lock, [this] { return failed || queue.size() < kQueueFrames; });
@@ -44,7 +44,7 @@ bool Recorder::offer(render::Picture&& picture, double seconds, bool wait) {
         ++framesDropped;
         return false;
     }
-    render::Frame frame;
+    hosttool::Frame frame;
     frame.picture = std::move(picture);
     frame.time = seconds;
     if (queue.size() >= kQueueFrames) {
@@ -62,11 +62,11 @@ bool Recorder::offer(render::Picture&& picture, double seconds, bool wait) {
 }
 
 void Recorder::encodeLoop(const std::string& path, const std::string& codec, int width, int height,
-                          render::Rational rate, bool overwrite) {
-    render::MediaWriter writer;
-    render::Failure failure;
+                          hosttool::Rational rate, bool overwrite) {
+    hosttool::MediaWriter writer;
+    hosttool::Failure failure;
     bool ok = writer.open(path, codec, width, height, rate, overwrite, failure);
-    render::Frame frame;
+    hosttool::Frame frame;
     bool first = true;
     double start = 0.0;
     int64_t slots = 0; // frames of the file written so far
@@ -124,7 +124,7 @@ void Recorder::encodeLoop(const std::string& path, const std::string& codec, int
     changed.notify_all();
 }
 
-bool Recorder::finish(render::Failure& failure) {
+bool Recorder::finish(hosttool::Failure& failure) {
     if (!encoder.joinable()) {
         return true;
     }

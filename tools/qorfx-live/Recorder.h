@@ -30,32 +30,32 @@ class Recorder {
 
     // Checks the file name and codec before the show (as qorfx-render checks its output).
     static bool check(const std::string& path, const std::string& codec, bool overwrite,
-                      render::Failure& failure);
+                      hosttool::Failure& failure);
     // Starts the encoder thread; frames of `width` x `height` at `rate` follow.
     bool start(const std::string& path, const std::string& codec, int width, int height,
-               render::Rational rate, bool overwrite, render::Failure& failure);
+               hosttool::Rational rate, bool overwrite, hosttool::Failure& failure);
     // Hands over a frame shown `seconds` into the show; false when the queue is full (the frame
     // waits beside it until a newer one takes its place) or the encoder failed (dropped). With
     // `wait` it waits for room instead.
-    bool offer(render::Picture&& picture, double seconds, bool wait = false);
+    bool offer(hosttool::Picture&& picture, double seconds, bool wait = false);
     // Encodes what is queued, completes the file and puts it in place; the encoder's failure, if any.
-    bool finish(render::Failure& failure);
+    bool finish(hosttool::Failure& failure);
     int64_t written() const { return framesWritten; }
     int64_t dropped() const { return framesDropped; }
 
   private:
     void encodeLoop(const std::string& path, const std::string& codec, int width, int height,
-                    render::Rational rate, bool overwrite);
+                    hosttool::Rational rate, bool overwrite);
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<render::Frame> queue;
-    render::Frame latest; // the newest frame, turned away by a full queue
+    std::deque<hosttool::Frame> queue;
+    hosttool::Frame latest; // the newest frame, turned away by a full queue
     bool latestWaiting = false;
     bool ending = false;
     bool abandoning = false;
     bool failed = false;
-    render::Failure encoderFailure;
+    hosttool::Failure encoderFailure;
     std::thread encoder;
     int64_t framesWritten = 0; // after finish
     int64_t framesDropped = 0;

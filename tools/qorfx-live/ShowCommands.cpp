@@ -8,10 +8,10 @@
 
 namespace qorfx::live {
 
-using render::ExitCode;
-using render::fail;
-using render::Failure;
-using render::inQuotes;
+using hosttool::ExitCode;
+using hosttool::fail;
+using hosttool::Failure;
+using hosttool::inQuotes;
 using Kind = ShowCommand::Kind;
 
 namespace {
@@ -27,7 +27,7 @@ void refuse(Source source, const std::string& reason, const std::string& after, 
     target.log.add(reason);
 }
 
-void applyToParameters(const ShowCommand& command, Stage& stage, render::Console& console) {
+void applyToParameters(const ShowCommand& command, Stage& stage, hosttool::Console& console) {
     LiveControls& controls = stage.controls;
     const char* source = sourceWord(command.source);
     const int direction = command.value < 0 ? -1 : 1;
@@ -117,7 +117,7 @@ bool switchInput(const ShowCommand& command, CommandTarget& target, Failure& fai
                target);
         return true;
     }
-    const render::ClipInfo& clip = target.input.feed->info();
+    const hosttool::ClipInfo& clip = target.input.feed->info();
     if (!target.session.changeInput(clip.width, clip.height, failure)) {
         return false;
     }
@@ -177,26 +177,26 @@ bool applyCommand(const ShowCommand& command, double now, CommandTarget& target,
 }
 bool checkShowOutputs(const LiveOptions& options, Failure& failure) {
     if (!options.snapshot.empty()) {
-        if (!render::isPngName(options.snapshot)) {
-            return render::notOnePng("--snapshot", options.snapshot, "snapshot", failure);
+        if (!hosttool::isPngName(options.snapshot)) {
+            return hosttool::notOnePng("--snapshot", options.snapshot, "snapshot", failure);
         }
         if (options.maxFrames == 0 && options.maxSeconds <= 0) {
             return fail(failure, ExitCode::Usage,
                         "--snapshot needs --frames or --seconds to say which frame is last");
         }
-        if (!render::checkOutputPath(options.snapshot, options.overwrite, failure)) {
+        if (!hosttool::checkOutputPath(options.snapshot, options.overwrite, failure)) {
             return false;
         }
     }
     if (!options.savePreset.empty() &&
-        !render::checkOutputPath(options.savePreset, options.overwrite, failure)) {
+        !hosttool::checkOutputPath(options.savePreset, options.overwrite, failure)) {
         return false;
     }
     if (!options.record.empty()) {
         if (!Recorder::check(options.record, options.codec, options.overwrite, failure)) {
             return false;
         }
-        if (!options.snapshot.empty() && render::sameFile(options.record, options.snapshot)) {
+        if (!options.snapshot.empty() && hosttool::sameFile(options.record, options.snapshot)) {
             return fail(failure, ExitCode::Usage,
                         "--record " + inQuotes(options.record) + " and --snapshot name the same file");
         }

@@ -32,10 +32,10 @@ struct CommandTarget {
     Stage& stage;
     PresetShelf& shelf;
     LogTail& log; // a refused command's reason, for the control window
-    render::Console& console;
+    hosttool::Console& console;
     const LiveOptions& options; // the input's options besides what it is
     LiveInput& input;
-    render::RenderSession& session;
+    hosttool::RenderSession& session;
 };
 
 std::string tempoText(double bpm);
@@ -43,10 +43,10 @@ std::string tempoText(double bpm);
 // Carries out one command at `now` (seconds of the show). A command that cannot be carried out
 // changes nothing and says why; false only when the show cannot go on (the session failed to take
 // a new input or instance).
-bool applyCommand(const ShowCommand& command, double now, CommandTarget& target, render::Failure& failure);
+bool applyCommand(const ShowCommand& command, double now, CommandTarget& target, hosttool::Failure& failure);
 
 // The outputs of the show checked before anything opens: the snapshot, the saved preset and the
 // recording, each free to write and not the same file as another.
-bool checkShowOutputs(const LiveOptions& options, render::Failure& failure);
+bool checkShowOutputs(const LiveOptions& options, hosttool::Failure& failure);
 
 } // namespace qorfx::live

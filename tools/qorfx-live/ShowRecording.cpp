@@ -10,7 +10,7 @@ namespace qorfx::live {
 
 namespace {
 
-render::Rational recordingRate(double refresh) {
+hosttool::Rational recordingRate(double refresh) {
     const double rounded = std::round(refresh);
     if (std::abs(refresh - rounded) < 0.01) {
         return {static_cast<int>(rounded), 1};
@@ -20,7 +20,7 @@ render::Rational recordingRate(double refresh) {
 
 } // namespace
 
-bool ShowRecording::start(const LiveOptions& options, LiveWindow& window, render::Failure& failure) {
+bool ShowRecording::start(const LiveOptions& options, LiveWindow& window, hosttool::Failure& failure) {
     on = true;
     window.framebufferSize(width, height);
     return recorder.start(options.record, options.codec, width, height, recordingRate(window.refreshRate()),
@@ -33,12 +33,12 @@ void ShowRecording::collect(bool last) {
     }
 }
 
-bool ShowRecording::finish(const LiveOptions& options, bool ok, render::Console& console,
-                           render::Failure& failure) {
+bool ShowRecording::finish(const LiveOptions& options, bool ok, hosttool::Console& console,
+                           hosttool::Failure& failure) {
     collect(true);
-    render::Failure recordFailure;
+    hosttool::Failure recordFailure;
     if (recorder.finish(recordFailure)) {
-        std::printf("recorded %s: %lld frames, %lld dropped\n", render::inQuotes(options.record).c_str(),
+        std::printf("recorded %s: %lld frames, %lld dropped\n", hosttool::inQuotes(options.record).c_str(),
                     static_cast<long long>(recorder.written()),
                     static_cast<long long>(recorder.dropped() + capture.dropped()));
     } else if (ok) {

@@ -17,16 +17,16 @@ struct ShowRecording {
     int height = 0;
     FrameCapture capture;
     Recorder recorder;
-    render::Picture picture;
+    hosttool::Picture picture;
     double shownAt = 0.0;
 
     // The window's size, at the monitor's refresh rate.
-    bool start(const LiveOptions& options, LiveWindow& window, render::Failure& failure);
+    bool start(const LiveOptions& options, LiveWindow& window, hosttool::Failure& failure);
     // Hands over the reads that have finished; at the end, every read, waiting for room.
     void collect(bool last);
     // Esc, the end and Ctrl-C alike leave a complete file. A failure here is the show's when the
     // show had none of its own (`ok`), else it is said on the console; returns the show's outcome.
-    bool finish(const LiveOptions& options, bool ok, render::Console& console, render::Failure& failure);
+    bool finish(const LiveOptions& options, bool ok, hosttool::Console& console, hosttool::Failure& failure);
 };
 
 } // namespace qorfx::live

@@ -17,21 +17,21 @@ namespace qorfx::live {
 
 namespace {
 
-using render::badValue;
-using render::ExitCode;
-using render::Failure;
-const render::OptionTable<LiveOptions>& optionTable() {
-    static const render::OptionTable<LiveOptions> table = {
+using hosttool::badValue;
+using hosttool::ExitCode;
+using hosttool::Failure;
+const hosttool::OptionTable<LiveOptions>& optionTable() {
+    static const hosttool::OptionTable<LiveOptions> table = {
         {
             {"camera", 0, "DEVICE", "play a camera through FFmpeg's V4L2 input, e.g. /dev/video0",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.camera = v, true; }},
-            render::pluginOption<LiveOptions>(),
+            hosttool::pluginOption<LiveOptions>(),
             {"list", 0, nullptr, "print the plug-in's parameters as a host shows them, and stop",
              [](LiveOptions& o, const std::string&, Failure&) { return o.list = true, true; }},
-            render::setOption<LiveOptions>(
+            hosttool::setOption<LiveOptions>(
                 "set a parameter at the start, by its host name, to the value a host sends "
                 "(0..1 for most; an option also by its element's name; repeatable)"),
-            render::sizeOption<LiveOptions>(
+            hosttool::sizeOption<LiveOptions>(
                 "output and window size (default: the input's); the plug-in scales "
                 "the input, as a host's preview does"),
             {"output-monitor", 0, "N",
@@ -39,7 +39,7 @@ const render::OptionTable<LiveOptions>& optionTable() {
              "inside; the control window opens on another monitor. With one monitor both stay windows",
              [](LiveOptions& o, const std::string& v, Failure& f) {
                  int64_t n = 0;
-                 if (!render::parseWholeNumber(v, 1, 64, n)) {
+                 if (!hosttool::parseWholeNumber(v, 1, 64, n)) {
                      return badValue(f, "output-monitor", v, "a monitor number, 1 for the primary");
                  }
                  o.outputMonitor = static_cast<int>(n) - 1;
@@ -50,7 +50,7 @@ const render::OptionTable<LiveOptions>& optionTable() {
             {"no-controls", 0, nullptr,
              "no control window: the output window alone, played with keys and OSC",
              [](LiveOptions& o, const std::string&, Failure&) { return o.controls = false, true; }},
-            render::presetOption<LiveOptions>(),
+            hosttool::presetOption<LiveOptions>(),
             {"presets", 0, "FOLDER",
              "the control window's folder of presets, listed to switch looks with a click, and where it "
              "saves "
@@ -70,7 +70,7 @@ const render::OptionTable<LiveOptions>& optionTable() {
              "instance made again, as when a host triggers its clip again)",
              [](LiveOptions& o, const std::string& v, Failure& f) {
                  int64_t port = 0;
-                 if (!render::parseWholeNumber(v, 0, 65535, port)) {
+                 if (!hosttool::parseWholeNumber(v, 0, 65535, port)) {
                      return badValue(f, "osc", v, "a UDP port number, 0 to 65535");
                  }
                  o.oscPort = static_cast<int>(port);
@@ -85,17 +85,17 @@ const render::OptionTable<LiveOptions>& optionTable() {
              "alsa:default), "
              "or a file played along (the input's own, for its track); --link wins while on",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
-            render::framesOption<LiveOptions>("stop after N shown frames"),
+            hosttool::framesOption<LiveOptions>("stop after N shown frames"),
             {"seconds", 0, "S", "stop after S seconds",
              [](LiveOptions& o, const std::string& v, Failure& f) {
-                 return (render::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
+                 return (hosttool::parseNumber(v, o.maxSeconds) && o.maxSeconds > 0) ||
                         badValue(f, "seconds", v, "a time in seconds above 0");
              }},
             {"figures", 0, "SECONDS",
              "every SECONDS, print the resident memory, the GL objects alive, the threads (each beside its "
              "first figure) and the pacing since the last line, for long shows",
              [](LiveOptions& o, const std::string& v, Failure& f) {
-                 return (render::parseNumber(v, o.figuresEvery) && o.figuresEvery > 0) ||
+                 return (hosttool::parseNumber(v, o.figuresEvery) && o.figuresEvery > 0) ||
                         badValue(f, "figures", v, "a time in seconds above 0");
              }},
             {"snapshot", 0, "FILE.png", "at the end, write the last shown frame as the window showed it",
@@ -109,15 +109,15 @@ const render::OptionTable<LiveOptions>& optionTable() {
              "the codec of --record (as in qorfx-render --help; default H.264 where the "
              "container takes it)",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.codec = v, true; }},
-            render::overwriteOption<LiveOptions>(),
-            render::helpOption<LiveOptions>(),
+            hosttool::overwriteOption<LiveOptions>(),
+            hosttool::helpOption<LiveOptions>(),
         },
-        render::inputOperand<LiveOptions>()};
+        hosttool::inputOperand<LiveOptions>()};
     return table;
 }
 
-const render::ExitCodeTable& exitCodeTable() {
-    static const render::ExitCodeTable table = {
+const hosttool::ExitCodeTable& exitCodeTable() {
+    static const hosttool::ExitCodeTable table = {
         {ExitCode::Ok, "done"},
         {ExitCode::Internal, "unexpected internal error"},
         {ExitCode::Usage,
@@ -142,7 +142,7 @@ void printHelp() {
         "played in a loop at its own rate) or, without either, the built-in clip in a loop. A second\n"
         "window holds the controls: the parameters, tempo, input, presets and status.\n\n"
         "options:\n");
-    render::printOptionTable(optionTable());
+    hosttool::printOptionTable(optionTable());
     std::printf("\nkeys (in either window):\n"
                 "  Tab, Shift-Tab  select the next or previous parameter\n"
                 "  Up, Down        change it (with Shift: fine steps)\n"
@@ -152,7 +152,7 @@ void printHelp() {
                 "  B               send the beat, or stop sending it (on at the start, 120 BPM)\n"
                 "  H               show or hide a status line in the output window\n"
                 "  Esc             quit (as does closing either window)\n\n");
-    render::printExitCodes(exitCodeTable());
+    hosttool::printExitCodes(exitCodeTable());
     std::printf("\nexamples:\n"
                 "  qorfx-live --camera /dev/video0 --output-monitor 2 --osc 9000 --presets looks/\n"
                 "  qorfx-live clip.mp4 --preset looks/smear.json --no-controls\n"
@@ -163,16 +163,16 @@ void printHelp() {
 bool checkInputs(const LiveOptions& options, Failure& failure) {
     return options.camera.empty() || options.input.empty() ||
            fail(failure, ExitCode::Usage,
-                "both a camera and an input given, " + render::inQuotes(options.camera) + " and " +
-                    render::inQuotes(options.input) + " (only one is played)");
+                "both a camera and an input given, " + hosttool::inQuotes(options.camera) + " and " +
+                    hosttool::inQuotes(options.input) + " (only one is played)");
 }
 
 ExitCode run(int argc, char** argv) {
-    render::Console console("qorfx-live");
+    hosttool::Console console("qorfx-live");
     LiveOptions options;
     options.pluginPath = QORFX_DEFAULT_PLUGIN;
     ExitCode code = ExitCode::Ok;
-    if (!render::startUp<LiveOptions>(console, optionTable(), argc, argv, options, printHelp, code)) {
+    if (!hosttool::startUp<LiveOptions>(console, optionTable(), argc, argv, options, printHelp, code)) {
         return code;
     }
     Failure failure;
@@ -180,11 +180,11 @@ ExitCode run(int argc, char** argv) {
         console.error(failure.message);
         return failure.code;
     }
-    render::captureLibraryLog();
+    hosttool::captureLibraryLog();
     if (options.list) {
-        return render::listParameters(options.pluginPath, options.parameters, console);
+        return hosttool::listParameters(options.pluginPath, options.parameters, console);
     }
-    render::watchStopSignals();
+    hosttool::watchStopSignals();
     return runShow(options, console);
 }
 
@@ -193,5 +193,5 @@ ExitCode run(int argc, char** argv) {
 } // namespace qorfx::live
 
 int main(int argc, char** argv) {
-    return qorfx::render::toolMain("qorfx-live", [&] { return qorfx::live::run(argc, argv); });
+    return qorfx::hosttool::toolMain("qorfx-live", [&] { return qorfx::live::run(argc, argv); });
 }

@@ -33,18 +33,18 @@ const char* modelNames() {
     return "square|wide|face|depth|pose|body-lite|body-full";
 }
 
-bool loadModel(const ModelChoice& choice, fx::Net& net, render::Failure& failure) {
-    const std::string what = "cannot load model " + render::inQuotes(choice.name) + ": ";
+bool loadModel(const ModelChoice& choice, fx::Net& net, hosttool::Failure& failure) {
+    const std::string what = "cannot load model " + hosttool::inQuotes(choice.name) + ": ";
     try {
         if (net.load(*choice.model)) {
             return true;
         }
     } catch (const std::exception& e) {
         // A negative size throws, as its allocation would.
-        return render::fail(failure, render::ExitCode::Plugin, what + e.what());
+        return hosttool::fail(failure, hosttool::ExitCode::Plugin, what + e.what());
     }
     const std::optional<fx::ModelFault> fault = fx::findModelFault(*choice.model);
-    return render::fail(failure, render::ExitCode::Plugin, what + (fault ? fault->text : "refused"));
+    return hosttool::fail(failure, hosttool::ExitCode::Plugin, what + (fault ? fault->text : "refused"));
 }
 
 } // namespace qorfx::net

@@ -24,6 +24,6 @@ const char* modelNames();
 
 // Loads the chosen model into `net`; false for a model with a fault, with "cannot load model
 // 'NAME': " and the fault, and ExitCode::Plugin.
-bool loadModel(const ModelChoice& choice, fx::Net& net, render::Failure& failure);
+bool loadModel(const ModelChoice& choice, fx::Net& net, hosttool::Failure& failure);
 
 } // namespace qorfx::net

@@ -10,16 +10,16 @@ namespace qorfx::net {
 
 namespace {
 
-using render::ExitCode;
-using render::Failure;
+using hosttool::ExitCode;
+using hosttool::Failure;
 
 // A value option that keeps its text in `field`.
-render::ApplyOption<NetOptions> text(std::string NetOptions::*field) {
+hosttool::ApplyOption<NetOptions> text(std::string NetOptions::*field) {
     return [=](NetOptions& o, const std::string& v, Failure&) { return o.*field = v, true; };
 }
 
-const render::OptionTable<NetOptions>& optionTable() {
-    static const render::OptionTable<NetOptions> table = {
+const hosttool::OptionTable<NetOptions>& optionTable() {
+    static const hosttool::OptionTable<NetOptions> table = {
         {
             {"model", 0, "NAME", "square|wide|face|depth|pose|body-lite|body-full",
              [](NetOptions& o, const std::string& v, Failure&) {
@@ -39,9 +39,9 @@ const render::OptionTable<NetOptions>& optionTable() {
             {"time", 0, "N", "run N times and print the median milliseconds per run",
              [](NetOptions& o, const std::string& v, Failure& f) {
                  int64_t runs = 0;
-                 if (!render::parseWholeNumber(v, 1, 1e6, runs)) {
-                     return render::fail(f, ExitCode::Usage,
-                                         "--time needs a positive count, not '" + v + "'");
+                 if (!hosttool::parseWholeNumber(v, 1, 1e6, runs)) {
+                     return hosttool::fail(f, ExitCode::Usage,
+                                           "--time needs a positive count, not '" + v + "'");
                  }
                  o.runs = static_cast<int>(runs);
                  return true;
@@ -52,14 +52,14 @@ const render::OptionTable<NetOptions>& optionTable() {
             {"kernels", 0, nullptr,
              "print the kernel paths this CPU runs, narrowest first, and stop (QORFX_NET_ISA picks one)",
              [](NetOptions& o, const std::string&, Failure&) { return o.kernels = true, true; }},
-            render::helpOption<NetOptions>(),
+            hosttool::helpOption<NetOptions>(),
         },
         {}};
     return table;
 }
 
-const render::ExitCodeTable& exitCodeTable() {
-    static const render::ExitCodeTable table = {
+const hosttool::ExitCodeTable& exitCodeTable() {
+    static const hosttool::ExitCodeTable table = {
         {ExitCode::Ok, "done"},
         {ExitCode::Internal, "unexpected internal error"},
         {ExitCode::Usage,
@@ -80,9 +80,9 @@ void printHelp() {
         "Runs an embedded network on a PNG picture or a raw float32 tensor and writes what it sees.\n\n"
         "options:\n",
         modelNames(), modelNames());
-    render::printOptionTable(optionTable());
+    hosttool::printOptionTable(optionTable());
     std::printf("\n");
-    render::printExitCodes(exitCodeTable());
+    hosttool::printExitCodes(exitCodeTable());
 }
 
 // What goes together: a model for everything but --kernels, one input, an output.
@@ -91,30 +91,31 @@ bool checkCombinations(const NetOptions& o, Failure& f) {
         return true;
     }
     if (o.model == nullptr) {
-        return render::fail(f, ExitCode::Usage,
-                            o.modelName.empty() ? "--model is required"
-                                                : "unknown model '" + o.modelName + "'");
+        return hosttool::fail(f, ExitCode::Usage,
+                              o.modelName.empty() ? "--model is required"
+                                                  : "unknown model '" + o.modelName + "'");
     }
     if (o.memory) {
         return true;
     }
     if (o.image.empty() == o.tensor.empty()) {
-        return render::fail(f, ExitCode::Usage, "give exactly one of --image and --tensor");
+        return hosttool::fail(f, ExitCode::Usage, "give exactly one of --image and --tensor");
     }
     if (o.out.empty()) {
-        return render::fail(f, ExitCode::Usage, "--out is required");
+        return hosttool::fail(f, ExitCode::Usage, "--out is required");
     }
     if (!o.picture.empty() && o.image.empty()) {
-        return render::fail(f, ExitCode::Usage, "--picture needs --image");
+        return hosttool::fail(f, ExitCode::Usage, "--picture needs --image");
     }
     return true;
 }
 
 } // namespace
 
-bool startUp(render::Console& console, int argc, char** argv, NetOptions& options, render::ExitCode& code) {
-    return render::startUp<NetOptions>(console, optionTable(), argc, argv, options, printHelp, code,
-                                       checkCombinations);
+bool startUp(hosttool::Console& console, int argc, char** argv, NetOptions& options,
+             hosttool::ExitCode& code) {
+    return hosttool::startUp<NetOptions>(console, optionTable(), argc, argv, options, printHelp, code,
+                                         checkCombinations);
 }
 
 } // namespace qorfx::net

@@ -24,6 +24,7 @@ struct NetOptions {
 
 // Fills `options` from argv[1..argc-1]. False when the run stops here, with `code` its exit: a
 // usage failure said, or --help printed on stdout.
-bool startUp(render::Console& console, int argc, char** argv, NetOptions& options, render::ExitCode& code);
+bool startUp(hosttool::Console& console, int argc, char** argv, NetOptions& options,
+             hosttool::ExitCode& code);
 
 } // namespace qorfx::net

@@ -23,10 +23,10 @@ namespace {
 using namespace qorfx;
 using namespace qorfx::net;
 
-using render::ExitCode;
+using hosttool::ExitCode;
 
 // Says `error` and returns `code`.
-ExitCode failed(render::Console& console, ExitCode code, const std::string& error) {
+ExitCode failed(hosttool::Console& console, ExitCode code, const std::string& error) {
     console.error(error);
     return code;
 }
@@ -73,9 +73,9 @@ double medianMilliseconds(fx::Net& net, int runs) {
     return ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
 }
 
-ExitCode printMemory(render::Console& console, const ModelChoice& choice) {
+ExitCode printMemory(hosttool::Console& console, const ModelChoice& choice) {
     fx::Net net;
-    render::Failure failure;
+    hosttool::Failure failure;
     if (!loadModel(choice, net, failure)) {
         return failed(console, failure.code, failure.message);
     }
@@ -107,7 +107,7 @@ ExitCode printKernels() {
 }
 
 // The model's input from --image (kept in `photo` for --picture) or --tensor.
-ExitCode readInput(render::Console& console, const NetOptions& options, fx::Net& net, RgbImage& photo) {
+ExitCode readInput(hosttool::Console& console, const NetOptions& options, fx::Net& net, RgbImage& photo) {
     const fx::NetModel& model = *options.model->model;
     const fx::TensorShape in = model.tensors[model.input];
     std::string error;
@@ -142,7 +142,7 @@ RgbImage outputPicture(const ModelChoice& choice, const fx::Net& net, const std:
     return mapAsGrey(net.outputData(), out.w, out.h);
 }
 
-ExitCode run(render::Console& console, const NetOptions& options) {
+ExitCode run(hosttool::Console& console, const NetOptions& options) {
     if (options.kernels) {
         return printKernels();
     }
@@ -151,7 +151,7 @@ ExitCode run(render::Console& console, const NetOptions& options) {
         return printMemory(console, choice);
     }
     fx::Net net;
-    render::Failure failure;
+    hosttool::Failure failure;
     if (!loadModel(choice, net, failure)) {
         return failed(console, failure.code, failure.message);
     }
@@ -188,13 +188,13 @@ ExitCode run(render::Console& console, const NetOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return qorfx::render::toolMain("qorfx-net", [&] {
-        qorfx::render::Console console("qorfx-net");
+    return qorfx::hosttool::toolMain("qorfx-net", [&] {
+        qorfx::hosttool::Console console("qorfx-net");
         NetOptions options;
         ExitCode code = ExitCode::Ok;
         if (!startUp(console, argc, argv, options, code)) {
             return code;
         }
-        return qorfx::render::finishOutput(console, run(console, options));
+        return qorfx::hosttool::finishOutput(console, run(console, options));
     });
 }

@@ -13,6 +13,9 @@
 
 namespace qorfx::render {
 
+// The render tool is made of the host-tool pieces throughout.
+using namespace hosttool;
+
 namespace {
 
 bool parseRate(const std::string& text, Rational& rate) {
@@ -175,7 +178,7 @@ bool checkCombinations(const Options& options, Failure& failure) {
 } // namespace
 
 bool startUp(Console& console, int argc, char** argv, Options& options, ExitCode& code) {
-    return render::startUp<Options>(
+    return hosttool::startUp<Options>(
         console, optionTable(), argc, argv, options, [] { printHelp(videoCodecList()); }, code,
         checkCombinations);
 }

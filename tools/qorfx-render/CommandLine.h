@@ -10,6 +10,6 @@ namespace qorfx::render {
 // Fills `options` from argv[1..argc-1]. False when the run stops here, with `code` its exit: a
 // usage failure said, or --help (the options, the codecs this build writes, the exit codes)
 // printed on stdout.
-bool startUp(Console& console, int argc, char** argv, Options& options, ExitCode& code);
+bool startUp(hosttool::Console& console, int argc, char** argv, Options& options, hosttool::ExitCode& code);
 
 } // namespace qorfx::render

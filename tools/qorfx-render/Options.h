@@ -22,15 +22,15 @@ struct Options {
     bool realtime = false; // paced on the module's own clock, as a live host shows it
     bool overwrite = false;
     bool help = false;
-    ParameterPlan parameters;
+    hosttool::ParameterPlan parameters;
     bool beatFromAudio = false; // the beat from the input's audio, or from `audio`
     std::string audio;
-    double barOffset = 0.0;      // beats from the first beat found to the first downbeat
-    int64_t maxFrames = 0;       // 0: every frame; a still image is shown once
-    Rational pictureRate{25, 1}; // image sequences and still images
-    int outputWidth = 0;         // 0: the input's size
+    double barOffset = 0.0;                // beats from the first beat found to the first downbeat
+    int64_t maxFrames = 0;                 // 0: every frame; a still image is shown once
+    hosttool::Rational pictureRate{25, 1}; // image sequences and still images
+    int outputWidth = 0;                   // 0: the input's size
     int outputHeight = 0;
-    TextureSize texture;
+    hosttool::TextureSize texture;
 };
 
 } // namespace qorfx::render

@@ -17,6 +17,9 @@
 
 namespace qorfx::render {
 
+// The render tool is made of the host-tool pieces throughout.
+using namespace hosttool;
+
 namespace {
 
 std::string rateText(Rational rate) {

@@ -7,8 +7,8 @@
 
 namespace qorfx::render {
 
-ExitCode runRender(Options& options, Console& console);
+hosttool::ExitCode runRender(Options& options, hosttool::Console& console);
 // --list: the plug-in's identity and parameters on stdout.
-ExitCode runList(Options& options, Console& console);
+hosttool::ExitCode runList(Options& options, hosttool::Console& console);
 
 } // namespace qorfx::render

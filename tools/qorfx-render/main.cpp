@@ -10,6 +10,9 @@
 
 namespace qorfx::render {
 
+// The render tool is made of the host-tool pieces throughout.
+using namespace hosttool;
+
 namespace {
 
 ExitCode run(int argc, char** argv) {
@@ -33,5 +36,5 @@ ExitCode run(int argc, char** argv) {
 } // namespace qorfx::render
 
 int main(int argc, char** argv) {
-    return qorfx::render::toolMain("qorfx-render", [&] { return qorfx::render::run(argc, argv); });
+    return qorfx::hosttool::toolMain("qorfx-render", [&] { return qorfx::render::run(argc, argv); });
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -116,4 +116,4 @@ TEST(BeatGrid, TooFewBeatsGiveNoGrid) {
 
 } // namespace
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -200,4 +200,4 @@ TEST(OptionTable, HelpLinesComeFromTheTables) {
 
 } // namespace
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

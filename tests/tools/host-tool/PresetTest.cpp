@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -165,4 +165,4 @@ TEST_F(PresetTest, SaveAndLoadKeepEveryValueBitForBit) {
 
 } // namespace
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -41,4 +41,4 @@ TEST(VideoCodecs, HapChunksFollowTheFrameSize) {
 
 } // namespace
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -75,13 +75,13 @@ std::string presetFile(const std::string& folder, const std::string& name, const
     return path;
 }
 
-render::Preset readPreset(const std::string& path) {
+hosttool::Preset readPreset(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    render::Preset preset;
-    render::Failure failure;
-    EXPECT_TRUE(render::parsePreset(text.str(), path, preset, failure)) << failure.message;
+    hosttool::Preset preset;
+    hosttool::Failure failure;
+    EXPECT_TRUE(hosttool::parsePreset(text.str(), path, preset, failure)) << failure.message;
     return preset;
 }
 
@@ -169,7 +169,7 @@ TEST(LiveMonitors, DraggingMixToZeroGivesTheBypassAndAClickOnAPresetSwitchesTheL
     expectSnapshotMatches(folder, live.out(), clip, {"--set", "Mix=0"}, 96, 64, true);
 
     // What the run ended with: the clicked preset's values, Mix dragged to 0.
-    const render::Preset end = readPreset(in(folder, "end.json"));
+    const hosttool::Preset end = readPreset(in(folder, "end.json"));
     std::map<std::string, float> values(end.values.begin(), end.values.end());
     for (const auto& [name, value] : readPreset(wild).values) {
         EXPECT_EQ(values[name], value) << name;

@@ -145,7 +145,7 @@ TEST(AudioBeatFollower, AFilePlayedAlongIsFollowedOnItsThreadAndStopsAtOnce) {
     const std::string path = (std::filesystem::temp_directory_path() / "qorfx-clicks.wav").string();
     writeClicks(path, 120.0, 3.0);
     qorfx::live::AudioBeatFollower follower;
-    qorfx::render::Failure failure;
+    qorfx::hosttool::Failure failure;
     ASSERT_TRUE(follower.start(path, failure)) << failure.message;
     // Read as the render thread does, all along, until the beat is locked (the file loops).
     qorfx::live::AudioBeatFollower::Beat beat;
@@ -227,7 +227,7 @@ TEST(CommandQueue, AFullQueueDropsNewChanges) {
 
 // Frames of 2x2 pixels whose red channel is the frame's index; `frames` of them, or an error or a
 // read that blocks (until released) after them.
-class CountingSource : public render::FrameSource {
+class CountingSource : public hosttool::FrameSource {
   public:
     enum class After { End, Error, Block };
     struct Gate {
@@ -238,13 +238,13 @@ class CountingSource : public render::FrameSource {
     };
 
     CountingSource(int frames, After after, Gate* gate) : frames(frames), after(after), gate(gate) {
-        clip = render::ClipInfo{2, 2, render::Rational{200, 1}, frames};
+        clip = hosttool::ClipInfo{2, 2, hosttool::Rational{200, 1}, frames};
     }
-    const render::ClipInfo& info() const override { return clip; }
-    bool next(render::Frame& frame, render::Failure& failure) override {
+    const hosttool::ClipInfo& info() const override { return clip; }
+    bool next(hosttool::Frame& frame, hosttool::Failure& failure) override {
         if (index >= frames) {
             if (after == After::Error) {
-                return render::fail(failure, render::ExitCode::Input, "cannot read 'counting': gone");
+                return hosttool::fail(failure, hosttool::ExitCode::Input, "cannot read 'counting': gone");
             }
             if (after == After::Block) {
                 gate->blocked.fetch_add(1);
@@ -262,7 +262,7 @@ class CountingSource : public render::FrameSource {
     }
 
   private:
-    render::ClipInfo clip;
+    hosttool::ClipInfo clip;
     int frames;
     After after;
     Gate* gate;
@@ -276,8 +276,8 @@ struct FeedRun {
 
 SourceOpener countingOpener(FeedRun& run, int frames, CountingSource::After after,
                             CountingSource::Gate* gate = nullptr) {
-    return [&run, frames, after, gate](std::unique_ptr<render::FrameSource>& source, bool& still,
-                                       render::Failure&) {
+    return [&run, frames, after, gate](std::unique_ptr<hosttool::FrameSource>& source, bool& still,
+                                       hosttool::Failure&) {
         run.opened.fetch_add(1);
         still = false;
         source = std::make_unique<CountingSource>(frames, after, gate);
@@ -288,7 +288,7 @@ SourceOpener countingOpener(FeedRun& run, int frames, CountingSource::After afte
 // Takes frames for up to `seconds`, until `done` says so; the indices seen, in order.
 template <typename Done> std::vector<int64_t> takeFrames(FrameFeed& feed, double seconds, Done done) {
     std::vector<int64_t> seen;
-    render::Frame frame;
+    hosttool::Frame frame;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end && !done(seen)) {
         if (feed.takeNewest(frame)) {
@@ -302,7 +302,7 @@ template <typename Done> std::vector<int64_t> takeFrames(FrameFeed& feed, double
 
 TEST(FrameFeed, AFileLoopsFromItsStartAtItsOwnRate) {
     FeedRun run;
-    render::Failure failure;
+    hosttool::Failure failure;
     ASSERT_TRUE(
         run.feed.open(countingOpener(run, 5, CountingSource::After::End), FrameFeed::Mode::Loop, failure));
     run.feed.start();
@@ -333,7 +333,7 @@ TEST(FrameFeed, AStreamThatEndsOrFailsLeavesItsLastFrameAndSaysWhyOnce) {
     };
     for (const auto& c : cases) {
         FeedRun run;
-        render::Failure failure;
+        hosttool::Failure failure;
         ASSERT_TRUE(run.feed.open(countingOpener(run, 3, c.after), c.mode, failure)) << c.name;
         run.feed.start();
         std::string reason;
@@ -344,7 +344,7 @@ TEST(FrameFeed, AStreamThatEndsOrFailsLeavesItsLastFrameAndSaysWhyOnce) {
         }
         EXPECT_EQ(reason, c.reason) << c.name;
         EXPECT_TRUE(run.feed.takeEnding().empty()) << c.name << ": said twice";
-        render::Frame frame;
+        hosttool::Frame frame;
         // The newest frame is the last one read, whether or not it was taken before.
         if (run.feed.takeNewest(frame)) {
             EXPECT_EQ(frame.index, 2) << c.name;
@@ -357,7 +357,7 @@ TEST(FrameFeed, AStreamThatEndsOrFailsLeavesItsLastFrameAndSaysWhyOnce) {
 TEST(FrameFeed, TakingNeverWaitsForAReaderThatIsBlocked) {
     FeedRun run;
     CountingSource::Gate gate;
-    render::Failure failure;
+    hosttool::Failure failure;
     ASSERT_TRUE(run.feed.open(countingOpener(run, 2, CountingSource::After::Block, &gate),
                               FrameFeed::Mode::Stream, failure));
     run.feed.start();
@@ -366,7 +366,7 @@ TEST(FrameFeed, TakingNeverWaitsForAReaderThatIsBlocked) {
     }
     // The reader now sits in a read that never returns by itself: were taking to wait for it, this
     // would hang.
-    render::Frame frame;
+    hosttool::Frame frame;
     for (int i = 0; i < 1000; ++i) {
         run.feed.takeNewest(frame);
         EXPECT_TRUE(run.feed.takeEnding().empty());
@@ -381,10 +381,10 @@ TEST(FrameFeed, TakingNeverWaitsForAReaderThatIsBlocked) {
 
 TEST(FrameFeed, AnEmptyInputIsAnErrorAtOpen) {
     FeedRun run;
-    render::Failure failure;
+    hosttool::Failure failure;
     EXPECT_FALSE(
         run.feed.open(countingOpener(run, 0, CountingSource::After::End), FrameFeed::Mode::Loop, failure));
-    EXPECT_EQ(failure.code, render::ExitCode::Input);
+    EXPECT_EQ(failure.code, hosttool::ExitCode::Input);
     EXPECT_EQ(failure.message, "the input holds no frames");
 }
 
@@ -393,8 +393,8 @@ struct GlyphCase {
     char drawnAs;
 };
 
-render::Picture filledPicture(int width, int height, uint8_t value) {
-    render::Picture picture;
+hosttool::Picture filledPicture(int width, int height, uint8_t value) {
+    hosttool::Picture picture;
     picture.resize(width, height);
     std::fill(picture.rgba.begin(), picture.rgba.end(), value);
     return picture;
@@ -406,7 +406,7 @@ TEST(Recorder, AFullQueueDropsFramesInsteadOfWaiting) {
     const std::string path = (std::filesystem::temp_directory_path() / "qorfx-recorder-flood.mkv").string();
     std::filesystem::remove(path);
     Recorder recorder;
-    render::Failure failure;
+    hosttool::Failure failure;
     ASSERT_TRUE(recorder.start(path, "ffv1", 1920, 1080, {60, 1}, true, failure)) << failure.message;
     constexpr int kOffered = 120;
     for (int i = 0; i < kOffered; ++i) {
@@ -416,11 +416,12 @@ TEST(Recorder, AFullQueueDropsFramesInsteadOfWaiting) {
     EXPECT_GT(recorder.dropped(), 0);
     // Every frame is in the file, in order, or counted as dropped; the file ends on the last one
     // offered, which came while the queue was full.
-    std::unique_ptr<render::FrameSource> source;
+    std::unique_ptr<hosttool::FrameSource> source;
     bool single = false;
-    ASSERT_TRUE(render::openMediaFile(path, render::Rational{}, source, single, failure)) << failure.message;
+    ASSERT_TRUE(hosttool::openMediaFile(path, hosttool::Rational{}, source, single, failure))
+        << failure.message;
     std::vector<int> written;
-    render::Frame frame;
+    hosttool::Frame frame;
     while (source->next(frame, failure)) {
         const int value = frame.picture.rgba.empty() ? -1 : frame.picture.rgba[0];
         if (written.empty() || written.back() != value) {
@@ -452,7 +453,7 @@ TEST(Recorder, EachFrameLastsUntilTheNextWasShown) {
         const std::string path =
             (std::filesystem::temp_directory_path() / "qorfx-recorder-%03d.png").string();
         Recorder recorder;
-        render::Failure failure;
+        hosttool::Failure failure;
         ASSERT_TRUE(recorder.start(path, "", 8, 8, {10, 1}, true, failure)) << failure.message;
         for (double t : c.shownAt) {
             ASSERT_TRUE(recorder.offer(filledPicture(8, 8, 200), t, true));
@@ -470,7 +471,7 @@ TEST(Recorder, EachFrameLastsUntilTheNextWasShown) {
 
 TEST(Recorder, AnEncoderThatCannotStartDropsEverythingAndSaysWhy) {
     Recorder recorder;
-    render::Failure failure;
+    hosttool::Failure failure;
     ASSERT_TRUE(recorder.start("/nonexistent-folder/show.mkv", "ffv1", 8, 8, {10, 1}, true, failure));
     recorder.offer(filledPicture(8, 8, 1), 0.0, true);
     EXPECT_FALSE(recorder.finish(failure));

@@ -41,10 +41,10 @@ std::string shown(const ShowCommand& c) {
 // A fresh show without its windows: the datamosh at 64x48, the built-in clip, a preset folder.
 struct Bench {
     explicit Bench(const fs::path& presets) : shelf(presets.string(), "") {
-        render::Failure failure;
+        hosttool::Failure failure;
         const bool started = session.load(
                                  QORFX_DATAMOSH_MODULE, [](const std::string&) {}, failure) &&
-                             session.start(64, 48, 64, 48, render::TextureSize{}, failure) &&
+                             session.start(64, 48, 64, 48, hosttool::TextureSize{}, failure) &&
                              input.open(options, failure);
         EXPECT_TRUE(started) << failure.message;
         controls = std::make_unique<LiveControls>(session.module(), session.instance(), stdout);
@@ -64,11 +64,11 @@ struct Bench {
         return -1;
     }
 
-    render::RenderSession session;
+    hosttool::RenderSession session;
     LiveOptions options;
     LiveInput input;
     LogTail log;
-    render::Console console{"qorfx-live"};
+    hosttool::Console console{"qorfx-live"};
     PresetShelf shelf;
     std::unique_ptr<LiveControls> controls;
     std::unique_ptr<Stage> stage;
@@ -171,7 +171,7 @@ TEST_F(ShowCommandTest, EachCommandSaysTheSameFromEverySourceButTheSourcesWord) 
                                  bench.options, bench.input, bench.session};
             const int parameter = c.parameter != nullptr ? bench.parameter(c.parameter) : -1;
             const ShowCommand command = makeCommand(c.kind, source, parameter, c.value, fill(c.text));
-            render::Failure failure;
+            hosttool::Failure failure;
             ::testing::internal::CaptureStdout();
             ::testing::internal::CaptureStderr();
             const bool went = applyCommand(command, 1.0, target, failure);
@@ -200,7 +200,7 @@ TEST_F(ShowCommandTest, TheStagesSwitchesFollowTheirCommands) {
     Bench bench(folder);
     CommandTarget target{*bench.stage,  bench.shelf, bench.log,    bench.console,
                          bench.options, bench.input, bench.session};
-    render::Failure failure;
+    hosttool::Failure failure;
     ::testing::internal::CaptureStdout();
     for (const Kind kind : {Kind::ToggleStatus, Kind::ToggleBeat, Kind::ToggleBeat, Kind::Quit}) {
         ASSERT_TRUE(applyCommand(makeCommand(kind, Source::Key), 0.0, target, failure));

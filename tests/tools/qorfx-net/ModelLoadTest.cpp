@@ -40,11 +40,11 @@ TEST(ModelLoad, AModelWithAFaultFailsNamingTheModelAndTheFault) {
     };
     for (const Case& c : cases) {
         fx::Net net;
-        render::Failure failure;
+        hosttool::Failure failure;
         EXPECT_EQ(loadModel(c.choice, net, failure), c.loads) << c.choice.name << ": " << failure.message;
         EXPECT_EQ(net.isLoaded(), c.loads) << c.choice.name;
         EXPECT_EQ(static_cast<int>(failure.code),
-                  static_cast<int>(c.loads ? render::ExitCode::Ok : render::ExitCode::Plugin))
+                  static_cast<int>(c.loads ? hosttool::ExitCode::Ok : hosttool::ExitCode::Plugin))
             << c.choice.name;
         size_t from = 0;
         for (const std::string& part : c.says) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool findAudioBeat(const std::string& path, BeatGrid& grid, Failure& failure) {
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

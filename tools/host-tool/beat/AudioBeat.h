@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Fills `grid` (tempo and first beat, times on the clip's clock: 0 is the first video frame's time
 // when the file has video). Input failures: no audio track, undecodable audio, no steady beat.
 bool findAudioBeat(const std::string& path, BeatGrid& grid, Failure& failure);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

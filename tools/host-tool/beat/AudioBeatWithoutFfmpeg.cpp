@@ -1,6 +1,6 @@
 #include "tools/host-tool/beat/AudioBeat.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 bool findAudioBeat(const std::string& path, BeatGrid&, Failure& failure) {
     return fail(failure, ExitCode::Input,
@@ -9,4 +9,4 @@ bool findAudioBeat(const std::string& path, BeatGrid&, Failure& failure) {
                     "finds no beat in audio; --bpm gives one");
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

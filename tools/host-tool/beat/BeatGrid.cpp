@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double first
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

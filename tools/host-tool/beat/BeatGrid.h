@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct BeatGrid {
     double bpm = 0.0;       // 0: no beat
@@ -29,4 +29,4 @@ double withoutDoubleTime(double beatSeconds);
 // median gap). False when fewer than four beats fit.
 bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double firstOnset, BeatGrid& grid);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

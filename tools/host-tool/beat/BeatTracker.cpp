@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -73,4 +73,4 @@ double BeatTracker::bpm() const {
     return aubio_tempo_get_bpm(aubio->tempo);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

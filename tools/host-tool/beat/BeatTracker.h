@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class BeatTracker {
   public:
@@ -29,4 +29,4 @@ class BeatTracker {
     int filled = 0;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

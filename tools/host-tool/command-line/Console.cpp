@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -82,4 +82,4 @@ void Console::endProgress() {
     }
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

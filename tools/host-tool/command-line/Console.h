@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class Console {
   public:
@@ -34,4 +34,4 @@ class Console {
     bool progressShown = false;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

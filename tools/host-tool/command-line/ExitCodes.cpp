@@ -2,7 +2,7 @@
 
 #include "tools/host-tool/command-line/OptionTable.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 void printExitCodes(const ExitCodeTable& table, std::FILE* to) {
     std::fputs("exit codes:\n", to);
@@ -13,4 +13,4 @@ void printExitCodes(const ExitCodeTable& table, std::FILE* to) {
     }
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

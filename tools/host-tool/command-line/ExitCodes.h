@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct ExitCodeLine {
     ExitCode code;
@@ -19,4 +19,4 @@ using ExitCodeTable = std::vector<ExitCodeLine>;
 // "exit codes:" and one "  2  bad usage: ..." line per row, a long meaning wrapped under itself.
 void printExitCodes(const ExitCodeTable& table, std::FILE* to = stdout);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

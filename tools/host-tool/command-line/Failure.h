@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // The one exit-code convention of the host tools, qorfx-bench and qorfx-net (each lists what the
 // codes mean for it in --help: ExitCodes.h).
@@ -36,4 +36,4 @@ inline std::string inQuotes(const std::string& name) {
     return "'" + name + "'";
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

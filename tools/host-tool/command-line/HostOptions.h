@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 template <typename Options> OptionSpec<Options> pluginOption() {
     return {"plugin", 0, "PATH", "the FFGL 2.x effect module to load (default: the one this project builds)",
@@ -57,4 +57,4 @@ template <typename Options> ApplyOption<Options> inputOperand() {
     };
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 void printWrapped(std::FILE* to, const std::string& text, size_t indent, size_t width) {
     size_t column = indent;
@@ -82,4 +82,4 @@ void printOptionHelp(std::FILE* to, const char* longName, char shortName, const 
     printWrapped(to, help, 33, 100);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 template <typename Options> using ApplyOption = std::function<bool(Options&, const std::string&, Failure&)>;
 
@@ -114,4 +114,4 @@ bool parseOptions(const std::string& program, const OptionTable<Options>& table,
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 Progress::Progress(Console& out, int64_t expectedFrames) : console(out), expected(expectedFrames) {}
 
@@ -29,4 +29,4 @@ void Progress::finish() {
     console.endProgress();
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

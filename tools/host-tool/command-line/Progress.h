@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class Progress {
   public:
@@ -23,4 +23,4 @@ class Progress {
     Clock::time_point shown;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 int toolMain(const char* program, const std::function<ExitCode()>& body) {
     try {
@@ -18,4 +18,4 @@ ExitCode finishOutput(Console& console, ExitCode code) {
     return console.finishStandardOutput() || code != ExitCode::Ok ? code : ExitCode::Output;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

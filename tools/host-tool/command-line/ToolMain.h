@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Runs `body` as main: an exception escaping it is said as "PROGRAM: internal error: what" and
 // ends the process with ExitCode::Internal.
@@ -40,4 +40,4 @@ bool startUp(Console& console, const OptionTable<Options>& table, int argc, char
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -10,7 +10,7 @@ extern "C" {
 
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool AudioReader::read(const std::function<void(const float* samples, int count)
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

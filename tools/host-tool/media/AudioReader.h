@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 constexpr int kAudioRate = 44100;
 
@@ -34,4 +34,4 @@ class AudioReader {
     std::unique_ptr<Decoder> decoder;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string frameFileName(const std::string& pattern, int64_t number) {
     return name;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

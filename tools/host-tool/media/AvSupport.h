@@ -11,7 +11,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct FormatInputDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -48,4 +48,4 @@ void clearLibraryLog();
 // The library's last error line since the last call, or empty; it clears the store.
 std::string takeLibraryError();
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

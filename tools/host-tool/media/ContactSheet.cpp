@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -186,4 +186,4 @@ bool ContactSheet::write(const OutputFile& file, Failure& failure) const {
     return writePngFile(sheet, file.temporaryPath(), file.finalPath(), failure);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

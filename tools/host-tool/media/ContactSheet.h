@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class ContactSheet {
   public:
@@ -37,4 +37,4 @@ class ContactSheet {
     Picture latestOutput;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -4,7 +4,7 @@
 #include "tools/host-tool/command-line/Failure.h"
 #include "tools/host-tool/media/Picture.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // What a source knows before its first frame.
 struct ClipInfo {
@@ -22,4 +22,4 @@ class FrameSource {
     virtual bool next(Frame& frame, Failure& failure) = 0;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Keeps the library's own diagnostics off stderr. Call once before using it.
 void captureLibraryLog();
@@ -53,4 +53,4 @@ bool isPngName(const std::string& path);
 bool hasFrameNumber(const std::string& path);
 std::string frameFileName(const std::string& pattern, int64_t number);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

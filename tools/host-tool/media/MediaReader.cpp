@@ -9,7 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -270,4 +270,4 @@ bool openMediaFile(const std::string& path, Rational pictureRate, std::unique_pt
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class MediaReader : public FrameSource {
   public:
@@ -51,4 +51,4 @@ class MediaReader : public FrameSource {
     double lastTime = 0.0;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

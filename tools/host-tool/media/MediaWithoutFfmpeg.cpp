@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string frameFileName(const std::string& pattern, int64_t number) {
     return name;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

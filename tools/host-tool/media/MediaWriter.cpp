@@ -2,7 +2,7 @@
 
 #include "tools/host-tool/media/PngFile.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 OutputKind outputKindOf(const std::string& path) {
     if (hasFrameNumber(path)) {
@@ -112,4 +112,4 @@ void MediaWriter::abandon() {
     pictures.clear();
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 enum class OutputKind { Video, PngSequence, Png };
 
@@ -47,4 +47,4 @@ class MediaWriter {
     int64_t count = 0;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -111,4 +111,4 @@ void OutputFile::discard() {
     }
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

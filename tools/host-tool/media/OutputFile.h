@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Checks, before any work, that `path` can be written: its folder exists, and the file does not
 // exist unless `overwrite`.
@@ -46,4 +46,4 @@ class OutputFile {
     std::string temporary;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

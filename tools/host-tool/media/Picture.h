@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct Picture {
     int width = 0;
@@ -34,4 +34,4 @@ struct Frame {
     double time = 0.0; // clip time in seconds
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

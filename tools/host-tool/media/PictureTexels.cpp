@@ -1,6 +1,6 @@
 #include "tools/host-tool/media/PictureTexels.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 void premultiplyAndFlip(const Picture& picture, host::PixelsRgba8& gl) {
     gl.resize(picture.rgba.size());
@@ -35,4 +35,4 @@ void unpremultiplyAndFlip(const host::PixelsRgba8& gl, int width, int height, Pi
     }
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

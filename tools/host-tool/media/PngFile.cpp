@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool writePngFile(const Picture& picture, const std::string& path, const std::st
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Writes to `path`; messages name `shownName` (the final name when `path` is a temporary one).
 bool writePngFile(const Picture& picture, const std::string& path, const std::string& shownName,
                   Failure& failure);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

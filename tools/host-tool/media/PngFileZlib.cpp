@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool writePngFile(const Picture& picture, const std::string& path, const std::st
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -236,4 +236,4 @@ bool SyntheticClip::next(Frame& frame, Failure&) {
     return true;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -6,7 +6,7 @@
 
 #include "tools/host-tool/media/FrameSource.h"
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class SyntheticClip : public FrameSource {
   public:
@@ -28,4 +28,4 @@ class SyntheticClip : public FrameSource {
 // Draws the clip's picture at `seconds` into `picture` (already sized).
 void drawSyntheticPicture(double seconds, Picture& picture);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

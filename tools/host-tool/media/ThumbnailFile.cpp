@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -49,4 +49,4 @@ ExitCode writeThumbnail(const std::string& pluginPath, const std::string& path, 
     return failure.code;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

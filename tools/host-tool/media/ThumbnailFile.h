@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // Loads the plug-in (no GL context, no instance: a host's browser has neither) and writes its
 // thumbnail to `path`; a plug-in without one is a failure of the plug-in.
 ExitCode writeThumbnail(const std::string& pluginPath, const std::string& path, bool overwrite,
                         Console& console);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

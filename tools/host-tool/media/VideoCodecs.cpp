@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -140,4 +140,4 @@ int hapChunkCount(int width, int height) {
     return std::clamp(static_cast<int>(std::lround(pixels / (512.0 * 512.0))), 1, 64);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct VideoCodec {
     const char* name;          // as --codec takes it
@@ -40,4 +40,4 @@ bool checkVideoCodec(const std::string& path, const std::string& codecName, Fail
 // threads share a frame, within the format's 1..64.
 int hapChunkCount(int width, int height);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -307,4 +307,4 @@ std::unique_ptr<VideoOutput> openVideoOutput(const std::string& path, int width,
     return output;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

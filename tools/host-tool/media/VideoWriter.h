@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // True when the name's extension gives a container that holds video and writes one file.
 bool checkVideoContainer(const std::string& path, Failure& failure);
@@ -50,4 +50,4 @@ class VideoWriter {
     int64_t written = 0;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 Pacer::Pacer(bool paced, double frameSeconds) : realTime(paced), tolerance(frameSeconds) {}
 
@@ -37,4 +37,4 @@ bool Pacer::wait(double seconds) {
     return false;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class Pacer {
   public:
@@ -24,4 +24,4 @@ class Pacer {
     Clock::time_point origin;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

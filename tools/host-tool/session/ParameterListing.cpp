@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -118,4 +118,4 @@ ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters
     return console.finishStandardOutput() ? ExitCode::Ok : ExitCode::Output;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // `instance` supplies the values and display texts, as in a host.
 void printParameterListing(const host::PluginModule& module, const host::PluginInstance& instance,
@@ -21,4 +21,4 @@ void printParameterListing(const host::PluginModule& module, const host::PluginI
 // listing on stdout.
 ExitCode listParameters(const std::string& pluginPath, ParameterPlan& parameters, Console& console);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

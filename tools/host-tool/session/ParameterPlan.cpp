@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::vector<std::string> ParameterPlan::unusedPresses(double clipEnd) const {
     return out;
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 class ParameterPlan {
   public:
@@ -59,4 +59,4 @@ class ParameterPlan {
     BeatGrid beat;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

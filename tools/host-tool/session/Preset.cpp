@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool savePreset(const std::string& path, const Preset& preset, Failure& failure)
     return file.commit(failure);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 struct PresetSetting {
     uint32_t index = 0;
@@ -49,4 +49,4 @@ std::string shortestText(float value);
 // Whether a parameter of this type is part of a preset (values, not buttons, texts or files).
 bool heldInPresets(uint32_t type);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -265,4 +265,4 @@ void RenderSession::close() {
     host::setPluginLogSink(nullptr);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // How big the input texture is allocated: the picture's size, the next powers of two, or a fixed
 // size; the picture then fills its lower-left corner and the used size tells the plug-in where.
@@ -89,4 +89,4 @@ class RenderSession {
     std::string pluginPath;
 };
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 namespace {
 
@@ -35,4 +35,4 @@ bool checkNotStopped(int64_t frames, const std::string& after, Failure& failure)
                     " frames" + after);
 }
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qorfx::render {
+namespace qorfx::hosttool {
 
 // From now on SIGINT and SIGTERM ask the run to stop.
 void watchStopSignals();
@@ -17,4 +17,4 @@ void requestStop(int signal);
 // and ExitCode::Interrupted or ExitCode::Terminated.
 bool checkNotStopped(int64_t frames, const std::string& after, Failure& failure);
 
-} // namespace qorfx::render
+} // namespace qorfx::hosttool
