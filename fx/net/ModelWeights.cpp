@@ -94,6 +94,10 @@ std::shared_ptr<const ModelWeights> build(const NetModel& model) {
     for (int32_t i = 0; i < model.layerCount; ++i) {
         built->layers.push_back(buildLayer(model, model.layers[i]));
     }
+    // The layers gave back their weights' whole pages; the pages they share with their neighbours
+    // and the biases' pages go now. Otherwise each rebuild, after the last Net of a model has gone,
+    // leaves a few more of them resident, and over a night of instances they add up to the model.
+    platform::releaseResidentPages(model.weights, sizeof(uint16_t) * static_cast<size_t>(model.weightCount));
     return built;
 }
 
