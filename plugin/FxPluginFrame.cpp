@@ -76,9 +76,9 @@ uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
         if ((effectDescriptor.flags & kUsesSubject) != 0 && effect->wantsSubject(values.data())) {
             const auto mode = static_cast<int32_t>(std::round(values[static_cast<size_t>(personIndex)]));
             const auto framing = static_cast<int32_t>(std::round(values[static_cast<size_t>(framingIndex)]));
-            subject.update(ctx.inputTexture, ctx.texMax[0], ctx.texMax[1], width, height, mode, framing,
-                           values[static_cast<size_t>(edgeSoftIndex)],
-                           (effectDescriptor.flags & kWantsFace) != 0, ctx.time, ctx.deltaTime, ctx.hostFbo);
+            const SubjectSettings settings{mode, framing, values[static_cast<size_t>(edgeSoftIndex)],
+                                           (effectDescriptor.flags & kWantsFace) != 0};
+            subject.update(ctx, settings);
             ctx.maskTexture = subject.maskTexture();
             ctx.maskIsPerson = mode != kPersonWholeFrame;
         }

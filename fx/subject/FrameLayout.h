@@ -6,6 +6,7 @@
 #include "fx/effect/SubjectInfo.h"
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/FaceFinder.h"
+#include "fx/subject/FrameRequest.h"
 #include "fx/subject/PoseDetection.h"
 #include "fx/subject/SubjectSizes.h"
 
@@ -38,8 +39,14 @@ constexpr FrameLayout frameLayout(int32_t width, int32_t height, bool hasFaceCro
     return layout;
 }
 
-// The largest frame: a 256x256 analysis picture with every part.
-constexpr size_t kLargestFrameBytes = frameLayout(256, 256, true, true, kMaxPerformers).end;
+constexpr FrameLayout frameLayout(const FrameRequest& request) {
+    return frameLayout(request.width, request.height, request.hasFaceCrop, request.hasDetectorPicture,
+                       request.bodyCount);
+}
+
+// The largest frame: the square analysis picture with every part.
+constexpr size_t kLargestFrameBytes =
+    frameLayout(kSquareAnalysisSize.width, kSquareAnalysisSize.height, true, true, kMaxPerformers).end;
 
 // The render thread draws every part into one target this wide, each part's pixels back to back
 // from the row its place falls on, and reads the rows back at once.
@@ -54,6 +61,7 @@ constexpr int32_t captureRow(size_t place) {
 }
 constexpr int32_t kCaptureRows = captureRow(kLargestFrameBytes);
 // The close-up path's parts only: a target that small while no performer can be followed.
-constexpr int32_t kCloseUpCaptureRows = captureRow(frameLayout(256, 256, true, false, 0).end);
+constexpr int32_t kCloseUpCaptureRows =
+    captureRow(frameLayout(kSquareAnalysisSize.width, kSquareAnalysisSize.height, true, false, 0).end);
 
 } // namespace fx

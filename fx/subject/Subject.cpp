@@ -6,18 +6,12 @@
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
-#include "fx/subject/BodyLandmarks.h"
-#include "fx/subject/FaceFinder.h"
-#include "fx/subject/FrameLayout.h"
-#include "fx/subject/PoseDetection.h"
 #include "fx/subject/SubjectEasing.h"
 #include "fx/subject/SubjectShaders.h"
 #include "fx/subject/SubjectSizes.h"
 #include "fx/subject/WorkerSeams.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -25,7 +19,6 @@ namespace fx {
 
 namespace {
 
-constexpr GLsizeiptr kSlotBytes = static_cast<GLsizeiptr>(kLargestFrameBytes);
 constexpr double kCaptureInterval = 1.0 / 30.0;
 
 double limitSeconds() {
@@ -45,74 +38,55 @@ Subject::~Subject() {
 
 bool Subject::initGL() {
     glReady = false;
-    if (!ensureVertexArray(vao) || !buildPass(downProgram, subjectDownPassSource, "subject-down") ||
+    if (!ensureVertexArray(vao) || !capture.initGL(vao) ||
         !buildPass(refineProgram, subjectRefinePassSource, "subject-refine") ||
-        !buildPass(alphaProgram, subjectAlphaPassSource, "subject-alpha") ||
-        !buildPass(regionProgram, subjectRegionPassSource, "subject-region")) {
+        !buildPass(alphaProgram, subjectAlphaPassSource, "subject-alpha")) {
         return false;
     }
     const uint8_t white = 255;
     whiteTexture.create(1, 1, GL_R8, true, false, &white);
-    resultMask.create(256, 144, GL_R8, true, false);
-    for (ReadbackSlot& slot : slots) {
-        glGenBuffers(1, &slot.buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, kSlotBytes, nullptr, GL_STREAM_READ);
-        slot.fence = nullptr;
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    const PixelSize wide = kWideAnalysisSize;
+    resultMask.create(wide.width, wide.height, GL_R8, true, false);
     glReady = true;
     lastCaptureTime = -1.0;
     return true;
 }
 
-void Subject::update(GLuint inputTexture, float texMaxX, float texMaxY, int32_t width, int32_t height,
-                     int32_t personMode, int32_t framing, float edgeSoftness, bool wantFace, double time,
-                     double deltaTime, GLuint hostFbo) {
+void Subject::update(const FrameContext& ctx, const SubjectSettings& settings) {
     if (!glReady) {
         return;
     }
-    const PixelSize maskSize = subjectMaskSize(width, height);
-    if (personMode == kPersonWholeFrame) {
+    const PixelSize maskSize = subjectMaskSize(ctx.width, ctx.height);
+    if (settings.personMode == kPersonWholeFrame) {
         maskTarget.release();
         presentedInfo.hasPerson = false;
         return;
     }
     startWorkerIfNeeded();
-    const PixelSize analysisSize = subjectAnalysisSize(width, height);
-    analysisWidth = analysisSize.width;
-    analysisHeight = analysisSize.height;
-    framingInUse = framing;
+    capture.collect(handOff);
 
-    collectReadbacks();
-
-    bool workerIdle;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        workerIdle = !framePending && !workerBusy;
-        aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    }
-    // On the full-body path too: the face finder looks where the landmarks see no face.
-    const bool faceCrop = wantFace && hasResult && presentedInfo.hasPerson;
+    const bool workerIdle =
+        handOff.noteAspect(static_cast<float>(ctx.width) / static_cast<float>(std::max(ctx.height, 1)));
+    // On the stage path too: the face finder looks where the landmarks see no face.
+    const bool faceCrop = settings.wantFace && hasResult && presentedInfo.hasPerson;
+    const double time = ctx.time;
     const bool due =
         lastCaptureTime < 0.0 || time - lastCaptureTime >= kCaptureInterval || time < lastCaptureTime;
-    if (personMode != kPersonInputAlpha && offline) {
-        analyseNow(inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
-    } else if (personMode != kPersonInputAlpha && workerIdle && due) {
-        for (ReadbackSlot& slot : slots) {
-            if (slot.fence == nullptr && &slot != lentSlot) {
-                capture(slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
-                break;
-            }
+    const bool analyses = settings.personMode != kPersonInputAlpha;
+    if (analyses && offline) {
+        analyseNow(ctx, settings.framing, faceCrop);
+    } else if (analyses && workerIdle && due) {
+        const int32_t buffer = capture.freeBuffer();
+        if (buffer >= 0) {
+            captureInto(buffer, ctx, settings.framing, faceCrop);
         }
     }
 
     takeOverResult();
     if (hasResult) {
-        easeSubject(presentedInfo, target, deltaTime);
+        easeSubject(presentedInfo, target, ctx.deltaTime);
     }
-    renderMask(inputTexture, texMaxX, texMaxY, maskSize.width, maskSize.height, personMode, edgeSoftness,
-               hostFbo);
+    renderMask(ctx, maskSize.width, maskSize.height, settings);
 }
 
 void Subject::startWorkerIfNeeded() {
@@ -132,169 +106,23 @@ void Subject::startWorkerIfNeeded() {
     }
 }
 
-void Subject::collectReadbacks() {
-    if (lentSlot != nullptr) {
-        bool returned = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            returned = readbackReturned;
-        }
-        if (returned) {
-            unmapLentSlot();
-        }
+bool Subject::captureInto(int32_t buffer, const FrameContext& ctx, int32_t framing, bool faceCrop) {
+    const PixelSize analysisSize = subjectAnalysisSize(ctx.width, ctx.height);
+    if (!capture.capture(buffer, ctx, captureRequest(analysisSize, framing, faceCrop, handOff.wishes()))) {
+        return false;
     }
-    for (ReadbackSlot& slot : slots) {
-        if (slot.fence == nullptr) {
-            continue;
-        }
-        const GLenum state = glClientWaitSync(slot.fence, 0, 0);
-        if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) {
-            continue;
-        }
-        glDeleteSync(slot.fence);
-        slot.fence = nullptr;
-        handOver(slot);
-    }
+    lastCaptureTime = ctx.time;
+    return true;
 }
 
-void Subject::handOver(ReadbackSlot& slot) {
-    const auto length = static_cast<GLsizeiptr>(
-        frameLayout(slot.width, slot.height, slot.hasFaceCrop, slot.hasDetectorPicture, slot.bodyCount).end);
-    if (lentSlot != nullptr) {
-        return; // the worker has not copied the last one out yet: this read-back is dropped
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (framePending || workerBusy) {
-            return; // the worker is occupied: this read-back is dropped
-        }
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
-    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, length, GL_MAP_READ_BIT);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    if (mapped == nullptr) {
-        return;
-    }
-    // The buffer stays mapped for the worker to copy out: the copy is not the render thread's.
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        pendingBytes = static_cast<const uint8_t*>(mapped);
-        pendingLength = static_cast<size_t>(length);
-        readbackReturned = false;
-        pendingWidth = slot.width;
-        pendingHeight = slot.height;
-        pendingHasFaceCrop = slot.hasFaceCrop;
-        std::memcpy(pendingFaceRegion, slot.faceRegion, sizeof pendingFaceRegion);
-        pendingFraming = slot.framing;
-        pendingAspect = slot.aspect;
-        pendingHasDetectorPicture = slot.hasDetectorPicture;
-        pendingBodyCount = slot.bodyCount;
-        std::copy(std::begin(slot.bodyRegions), std::end(slot.bodyRegions), std::begin(pendingBodyRegions));
-        framePending = true;
-    }
-    lentSlot = &slot;
-    wakeup.notify_one();
-}
-
-void Subject::unmapLentSlot() {
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, lentSlot->buffer);
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    lentSlot = nullptr;
-}
-
-void Subject::capture(ReadbackSlot& slot, GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop,
-                      double time, GLuint hostFbo) {
-    const int32_t rows = framingInUse == kFramingCloseUp ? kCloseUpCaptureRows : kCaptureRows;
-    if (!captureTarget.ensure(kCaptureWidth, rows, GL_RGBA8, true, false)) {
-        return;
-    }
-    lastCaptureTime = time;
-    float region[4];
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::memcpy(region, faceRegion, sizeof region);
-        slot.aspect = aspect;
-        slot.hasDetectorPicture = framingInUse != kFramingCloseUp && detectorWanted;
-        slot.bodyCount = framingInUse == kFramingCloseUp ? 0 : bodyRegionCount;
-        std::copy(std::begin(bodyRegions), std::end(bodyRegions), std::begin(slot.bodyRegions));
-    }
-    slot.framing = framingInUse;
-    const FrameLayout layout =
-        frameLayout(analysisWidth, analysisHeight, faceCrop, slot.hasDetectorPicture, slot.bodyCount);
-
-    // Every part into its rows of the one capture target, the layout as it stands.
-    captureTarget.bindForDraw(hostFbo);
-    glDisable(GL_BLEND);
-    glUseProgram(downProgram.id());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    downProgram.set("uIn", 0);
-    downProgram.set("uMax", texMaxX, texMaxY);
-    downProgram.set("uTargetWidth", static_cast<float>(kCaptureWidth));
-    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    drawDownPicture(0, analysisWidth, analysisHeight, {0, 0, analysisWidth, analysisHeight}, whole);
-    if (faceCrop) {
-        drawDownPicture(layout.faceCrop, kFaceCropSide, kFaceCropSide, {0, 0, kFaceCropSide, kFaceCropSide},
-                        region);
-    }
-    if (slot.hasDetectorPicture) {
-        // black bars, the picture between them at its own aspect
-        const Letterbox box = letterboxFor(slot.aspect);
-        drawDownPicture(layout.detectorPicture, kPoseDetectorSide, kPoseDetectorSide,
-                        {box.x, kPoseDetectorSide - box.y - box.height, box.width, box.height}, whole);
-    }
-    if (slot.bodyCount > 0) {
-        glUseProgram(regionProgram.id());
-        regionProgram.set("uIn", 0);
-        regionProgram.set("uMax", texMaxX, texMaxY);
-        regionProgram.set("uAspect", slot.aspect);
-        for (int32_t k = 0; k < slot.bodyCount; ++k) {
-            const BodyRegion& r = slot.bodyRegions[k];
-            glViewport(0, captureRow(layout.bodyCrop(k)), kBodyCropSide, kBodyCropSide);
-            regionProgram.set("uCentre", r.centre.x, r.centre.y);
-            regionProgram.set("uSide", r.side);
-            regionProgram.set("uAngle", r.angle);
-            drawFullScreenTriangle(vao);
-        }
-    }
-
-    // One read-back into the slot's buffer, collected on a later frame: each read-back waits for
-    // the GPU, and a software GL wakes all its threads for it.
-    beginTightPack(slot.buffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, captureTarget.fbo);
-    glReadPixels(0, 0, kCaptureWidth, captureRow(layout.end), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    endTightPack();
-
-    slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    slot.width = analysisWidth;
-    slot.height = analysisHeight;
-    slot.hasFaceCrop = faceCrop;
-    std::memcpy(slot.faceRegion, region, sizeof region);
-}
-
-void Subject::drawDownPicture(size_t offset, int32_t width, int32_t height, const int32_t (&box)[4],
-                              const float (&roi)[4]) {
-    glViewport(0, captureRow(offset), kCaptureWidth, width * height / kCaptureWidth);
-    downProgram.set("uFirstRow", static_cast<float>(captureRow(offset)));
-    downProgram.set("uSize", static_cast<float>(width), static_cast<float>(height));
-    const float boxFloats[4] = {static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(box[2]),
-                                static_cast<float>(box[3])};
-    downProgram.set("uBox", boxFloats);
-    downProgram.set("uRoi", roi);
-    drawFullScreenTriangle(vao);
-}
-
-void Subject::analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool faceCrop, double time,
-                         GLuint hostFbo) {
+void Subject::analyseNow(const FrameContext& ctx, int32_t framing, bool faceCrop) {
     if (!worker.joinable()) {
         return;
     }
     if (workerLate) {
         // Once late, frames go on with the last mask until the worker is idle again, instead of
         // each waiting out the limit.
-        std::lock_guard<std::mutex> lock(mutex);
-        if (framePending || workerBusy) {
+        if (handOff.occupied()) {
             return;
         }
         workerLate = false;
@@ -304,87 +132,64 @@ void Subject::analyseNow(GLuint inputTexture, float texMaxX, float texMaxY, bool
     if (!waitForWorker(deadline)) {
         return;
     }
-    ReadbackSlot* slot = nullptr;
-    for (ReadbackSlot& candidate : slots) {
-        if (candidate.fence == nullptr && &candidate != lentSlot) {
-            slot = &candidate;
-            break;
-        }
-    }
-    if (slot == nullptr) {
-        return;
-    }
-    capture(*slot, inputTexture, texMaxX, texMaxY, faceCrop, time, hostFbo);
-    if (slot->fence == nullptr) {
+    const int32_t buffer = capture.freeBuffer();
+    if (buffer < 0 || !captureInto(buffer, ctx, framing, faceCrop)) {
         return;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-    const GLenum state = glClientWaitSync(slot->fence, GL_SYNC_FLUSH_COMMANDS_BIT,
-                                          static_cast<GLuint64>(std::max<int64_t>(left.count(), 0)));
-    if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) {
+    if (!capture.finishNow(buffer, static_cast<GLuint64>(std::max<int64_t>(left.count(), 0)), handOff)) {
         // Collected by a later update once the GPU is done.
         log("offline frame drawn with the last mask: its read-back took over %.1f s", limitSeconds());
         return;
     }
-    glDeleteSync(slot->fence);
-    slot->fence = nullptr;
-    handOver(*slot);
     waitForWorker(deadline);
 }
 
 bool Subject::waitForWorker(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (workerDone.wait_until(lock, deadline, [this] { return !framePending && !workerBusy; })) {
+    if (handOff.waitUntilIdle(deadline)) {
         return true;
     }
     workerLate = true;
-    lock.unlock();
     log("offline frame drawn with the last mask: its analysis took over %.1f s", limitSeconds());
     return false;
 }
 
 void Subject::takeOverResult() {
-    SubjectInfo result;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (resultCount == consumedCount || resultMaskBytes.empty()) {
-            return;
-        }
-        consumedCount = resultCount;
-        if (resultMask.width != resultMaskWidth || resultMask.height != resultMaskHeight) {
-            resultMask.create(resultMaskWidth, resultMaskHeight, GL_R8, true, false);
-        }
-        glBindTexture(GL_TEXTURE_2D, resultMask.id);
-        beginTightUnpack();
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resultMask.width, resultMask.height, GL_RED, GL_UNSIGNED_BYTE,
-                        resultMaskBytes.data());
-        endTightUnpack();
-        glBindTexture(GL_TEXTURE_2D, 0);
-        result = published;
+    if (!handOff.takeResult(received)) {
+        return;
     }
-    takeOverSubjectResult(presentedInfo, result, hasResult);
-    target = result;
+    if (resultMask.width != received.maskWidth || resultMask.height != received.maskHeight) {
+        resultMask.create(received.maskWidth, received.maskHeight, GL_R8, true, false);
+    }
+    glBindTexture(GL_TEXTURE_2D, resultMask.id);
+    beginTightUnpack();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resultMask.width, resultMask.height, GL_RED, GL_UNSIGNED_BYTE,
+                    received.maskBytes.data());
+    endTightUnpack();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    takeOverSubjectResult(presentedInfo, received.info, hasResult);
+    target = received.info;
     hasResult = true;
 }
 
-void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int32_t maskWidth,
-                         int32_t maskHeight, int32_t personMode, float edgeSoftness, GLuint hostFbo) {
-    const bool alphaPass = personMode == kPersonInputAlpha ||
-                           (personMode == kPersonAuto && hasResult && presentedInfo.alphaSubject);
+void Subject::renderMask(const FrameContext& ctx, int32_t maskWidth, int32_t maskHeight,
+                         const SubjectSettings& settings) {
+    const bool alphaPass = settings.personMode == kPersonInputAlpha ||
+                           (settings.personMode == kPersonAuto && hasResult && presentedInfo.alphaSubject);
     if (!maskTarget.ensure(maskWidth, maskHeight, GL_R8, true, false)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, ctx.hostFbo);
         return;
     }
-    maskTarget.bindForDraw(hostFbo);
+    maskTarget.bindForDraw(ctx.hostFbo);
     glViewport(0, 0, maskWidth, maskHeight);
     glDisable(GL_BLEND);
     if (alphaPass) {
         glUseProgram(alphaProgram.id());
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, inputTexture);
+        glBindTexture(GL_TEXTURE_2D, ctx.inputTexture);
         alphaProgram.set("uIn", 0);
-        alphaProgram.set("uMax", texMaxX, texMaxY);
+        alphaProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
         drawFullScreenTriangle(vao);
     } else if (hasResult) {
         glUseProgram(refineProgram.id());
@@ -392,12 +197,12 @@ void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int3
         glBindTexture(GL_TEXTURE_2D, resultMask.id);
         refineProgram.set("uMask", 0);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, inputTexture);
+        glBindTexture(GL_TEXTURE_2D, ctx.inputTexture);
         refineProgram.set("uIn", 1);
-        refineProgram.set("uMax", texMaxX, texMaxY);
+        refineProgram.set("uMax", ctx.texMax[0], ctx.texMax[1]);
         refineProgram.set("uMaskSize", static_cast<float>(resultMask.width),
                           static_cast<float>(resultMask.height));
-        refineProgram.set("uSoft", edgeSoftness);
+        refineProgram.set("uSoft", settings.edgeSoftness);
         drawFullScreenTriangle(vao);
     } else {
         // no result yet: no person anywhere
@@ -409,7 +214,7 @@ void Subject::renderMask(GLuint inputTexture, float texMaxX, float texMaxY, int3
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx.hostFbo);
 }
 
 GLuint Subject::maskTexture() const {
@@ -418,45 +223,21 @@ GLuint Subject::maskTexture() const {
 }
 
 void Subject::stopWorker() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopRequested = true;
-    }
-    wakeup.notify_all();
+    handOff.requestStop();
     if (worker.joinable()) {
         worker.join();
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    workerBusy = false;
-    stopRequested = false;
-    framePending = false;
-    pendingBytes = nullptr;
-    readbackReturned = true; // no worker reads the lent buffer any more
+    handOff.afterStop();
 }
 
 void Subject::releaseGL() {
     stopWorker();
-    if (lentSlot != nullptr) {
-        unmapLentSlot();
-    }
-    for (ReadbackSlot& slot : slots) {
-        if (slot.fence != nullptr) {
-            glDeleteSync(slot.fence);
-            slot.fence = nullptr;
-        }
-        if (slot.buffer != 0) {
-            glDeleteBuffers(1, &slot.buffer);
-            slot.buffer = 0;
-        }
-    }
-    captureTarget.release();
+    capture.releaseGL();
     maskTarget.release();
     resultMask.release();
     whiteTexture.release();
-    downProgram.release();
     refineProgram.release();
     alphaProgram.release();
-    regionProgram.release();
     releaseVertexArray(vao);
     glReady = false;
     hasResult = false;

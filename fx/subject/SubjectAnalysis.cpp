@@ -40,8 +40,7 @@ Net& loadedNet(Net& net, const NetModel& model, const char* name, NetInput input
 }
 
 FrameLayout layoutOf(const AnalysisFrame& frame) {
-    return frameLayout(frame.width, frame.height, frame.hasFaceCrop, frame.hasDetectorPicture,
-                       frame.bodyCount);
+    return frameLayout(frame);
 }
 
 // Frame units (y down, x to the aspect) to picture uv (y up).
@@ -278,8 +277,7 @@ bool SubjectAnalysis::followsBodies(const AnalysisFrame& frame) const {
 }
 
 void SubjectAnalysis::segment(const AnalysisFrame& frame) {
-    // The wide network for 256x144, the square one for 256x256.
-    Net& net = frame.height == 144
+    Net& net = frame.height == kWideAnalysisSize.height
                    ? loadedNet(wideNet, SegmentationWideModel, "the wide segmentation model")
                    : loadedNet(squareNet, SegmentationSquareModel, "the square segmentation model");
     transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());

@@ -13,6 +13,7 @@
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceFinder.h"
+#include "fx/subject/FrameRequest.h"
 #include "fx/subject/Framing.h"
 #include "fx/subject/PictureMotion.h"
 #include "fx/subject/PoseDetection.h"
@@ -24,21 +25,10 @@
 
 namespace fx {
 
-// One frame as the render thread hands it over: the analysis picture (RGBA, bottom row first),
-// then, with a crop, 128x128 RGBA face crop bytes, then, when asked for, the picture letterboxed
-// into the person detector's 224x224, then one 256x256 RGBA crop per body region, all bottom row
-// first.
-struct AnalysisFrame {
+// One frame as the worker analyses it: its request, and the bytes that request describes (the
+// analysis picture, RGBA, bottom row first, then the parts FrameLayout places after it).
+struct AnalysisFrame : FrameRequest {
     const uint8_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    bool hasFaceCrop = false;
-    float faceRegion[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // where the crop was taken from
-    int32_t framing = kFramingAuto;
-    float aspect = 16.0f / 9.0f; // of the picture, which the analysis picture may stretch
-    bool hasDetectorPicture = false;
-    int32_t bodyCount = 0;
-    BodyRegion bodyRegions[kMaxPerformers]; // where the body crops were cut from
 };
 
 class SubjectAnalysis {

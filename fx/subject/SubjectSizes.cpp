@@ -20,7 +20,7 @@ PixelSize subjectMaskSize(int32_t width, int32_t height) {
 
 PixelSize subjectAnalysisSize(int32_t width, int32_t height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    return {kAnalysisWidth, aspect >= 1.3f ? 144 : 256};
+    return aspect >= 1.3f ? kWideAnalysisSize : kSquareAnalysisSize;
 }
 
 } // namespace fx
