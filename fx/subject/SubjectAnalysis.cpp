@@ -14,23 +14,11 @@ namespace fx {
 
 namespace {
 
-// The detector looks at every frame while "Full Body" follows nobody, at every 4th while "Auto"
-// follows nobody (close-ups, mostly) or while a followed performer is doubted, and at every 12th
-// while one performer is followed, to pick up a second.
-constexpr int32_t kDetectAutoEvery = 4;
-constexpr int32_t kDetectTrackingEvery = 12;
 // A frame whose analysis picture differs from the previous one by this much (the mean absolute
 // difference of its green bytes, sampled every kCutSampleStep pixels) is a cut, or a whip pan: the
 // detector looks at it rather than waiting for its turn.
 constexpr int32_t kCutDifference = 24;
 constexpr int32_t kCutSampleStep = 4;
-// Presence under which a posed performer is doubted (see Performer::doubted).
-constexpr float kDoubtedPresence = 0.8f;
-// Two regions overlapping more than this follow one person.
-constexpr float kSamePerformer = 0.4f;
-// A detected performer whose first crop has not come within this many frames is let go: frames
-// captured before the worker asked for it may still be on their way.
-constexpr int32_t kLongestWait = 3;
 
 Net& loadedNet(Net& net, const NetModel& model, const char* name, NetInput input = NetInput::Pinned) {
     if (!net.isLoaded() && !net.load(model, input)) {
@@ -47,13 +35,6 @@ FrameLayout layoutOf(const AnalysisFrame& frame) {
 void toUv(FramePoint p, float aspect, float (&uv)[2]) {
     uv[0] = p.x / aspect;
     uv[1] = 1.0f - p.y;
-}
-
-// "Auto" lets a followed performer go to the close-up networks once the region is a close-up's:
-// larger still when the hips are in the picture (a man cut at the waist) than when they are below it
-// (a woman at a table, seen from the chest up).
-bool framedCloserThanStage(const BodyRegion& region) {
-    return region.side > (region.centre.y < 1.0f ? kStageRegionLeaveHipsShown : kStageRegionLeave);
 }
 
 float distance(FramePoint a, FramePoint b) {
@@ -90,34 +71,52 @@ SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
 }
 
 int32_t SubjectAnalysis::nextBodyRegions(BodyRegion (&regions)[kMaxPerformers]) const {
-    for (int32_t i = 0; i < performerCount; ++i) {
-        regions[i] = performers[i].next;
-    }
-    return performerCount;
-}
-
-bool SubjectAnalysis::Performer::doubted() const {
-    return posed && pose.presence < kDoubtedPresence;
-}
-
-bool SubjectAnalysis::doubtsAPerformer() const {
-    return std::any_of(performers, performers + performerCount, [](const Performer& p) { return p.doubted(); });
-}
-
-int32_t SubjectAnalysis::detectionEvery() const {
-    return doubtsAPerformer()             ? kDetectAutoEvery
-           : performerCount > 0           ? kDetectTrackingEvery
-           : framing == kFramingFullBody  ? 1
-                                          : kDetectAutoEvery;
+    return tracking.nextBodyRegions(regions);
 }
 
 bool SubjectAnalysis::wantsDetection() const {
-    if (framing == kFramingCloseUp || (performerCount == kMaxPerformers && !doubtsAPerformer())) {
-        return false;
-    }
-    // Following nobody, every frame carries the picture, so a cut's own frame can be looked at.
-    return performerCount == 0 || framesSinceDetection + 1 >= detectionEvery();
+    return tracking.wantsDetection();
 }
+
+class SubjectAnalysis::NetworkReader final : public PerformerReader {
+  public:
+    NetworkReader(SubjectAnalysis& analysis, const AnalysisFrame& frame) : analysis(analysis), frame(frame) {}
+
+    BodyPose readCrop(int32_t k, const BodyRegion& cropped) override {
+        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), analysis.beginBodyRead());
+        return read(cropped);
+    }
+    BodyPose readDetectorPicture(const BodyRegion& region) override {
+        packBodyInputFromDetectorPicture(frame.pixels + layoutOf(frame).detectorPicture,
+                                         letterboxFor(frame.aspect), frame.aspect, region,
+                                         analysis.beginBodyRead());
+        return read(region);
+    }
+    std::vector<PoseDetection>& detect() override {
+        Net& net =
+            loadedNet(analysis.detectorNet, PoseDetectorModel, "the person detector model", NetInput::Scratch);
+        packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
+        net.run();
+        decodePoseDetections(net.outputData(), net.secondOutputData(), analysis.poseAnchors,
+                             letterboxFor(frame.aspect), frame.aspect, 4 * kMaxPerformers, analysis.detections,
+                             analysis.detectionCandidates);
+        return analysis.detections;
+    }
+    void keepSegmentation(int32_t place) override {
+        std::vector<float>& kept = analysis.bodyLogits[place];
+        std::copy_n(analysis.bodyNet.outputData(), kept.size(), kept.begin());
+    }
+    void swapSegmentations() override { std::swap(analysis.bodyLogits[0], analysis.bodyLogits[1]); }
+
+  private:
+    BodyPose read(const BodyRegion& cropped) {
+        analysis.bodyNet.run();
+        return decodeBodyPose(analysis.bodyNet.secondOutputData(), cropped);
+    }
+
+    SubjectAnalysis& analysis;
+    const AnalysisFrame& frame;
+};
 
 void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
     std::vector<uint8_t>& samples = cutSamples[0];
@@ -141,124 +140,17 @@ void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
 }
 
 void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
-    framing = frame.framing;
     noticeCut(frame);
-    if (frame.framing == kFramingCloseUp) {
-        performerCount = 0;
-        framesSinceDetection = 1 << 20;
-        return;
+    if (frame.framing != kFramingCloseUp) {
+        pictureMotion.see(frame.pixels, frame.width, frame.height);
     }
-    pictureMotion.see(frame.pixels, frame.width, frame.height);
-    Performer followed[kMaxPerformers];
-    int32_t count = 0;
-    for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
-        packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), beginBodyRead());
-        const Performer p = readBody(frame.bodyRegions[k]);
-        if (takes(frame, p, followed, count)) {
-            std::copy_n(bodyNet.outputData(), bodyLogits[count].size(), bodyLogits[count].begin());
-            followed[count++] = p;
-        }
-    }
-    for (int32_t i = 0; i < performerCount && count < kMaxPerformers; ++i) {
-        Performer p = performers[i];
-        bool known = p.posed || ++p.waited > kLongestWait;
-        for (int32_t j = 0; j < count && !known; ++j) {
-            known = regionOverlap(followed[j].next, p.next) > kSamePerformer;
-        }
-        if (!known) {
-            followed[count++] = p;
-        }
-    }
-    performerCount = count;
-    for (int32_t i = 0; i < count; ++i) {
-        performers[i] = followed[i];
-    }
-
-    framesSinceDetection = std::min(framesSinceDetection + 1, 1 << 20);
-    if (frame.hasDetectorPicture && (cut || framesSinceDetection >= detectionEvery())) {
-        framesSinceDetection = 0;
-        detectBodies(frame);
-    }
-    // Largest first, so the first region is the main performer's.
-    if (performerCount == 2 && performers[1].next.side > performers[0].next.side) {
-        std::swap(performers[0], performers[1]);
-        std::swap(bodyLogits[0], bodyLogits[1]);
-    }
+    NetworkReader reader(*this, frame);
+    tracking.track(frame, cut, reader);
 }
 
 float* SubjectAnalysis::beginBodyRead() {
     // Its input is written just before each run, so it lives in the scratch.
     return loadedNet(bodyNet, PoseLandmarkFullModel, "the body landmark model", NetInput::Scratch).beginRun();
-}
-
-SubjectAnalysis::Performer SubjectAnalysis::readBody(const BodyRegion& cropped) {
-    bodyNet.run();
-    Performer p;
-    p.cropped = cropped;
-    p.pose = decodeBodyPose(bodyNet.secondOutputData(), p.cropped);
-    p.next = steadiedRegion(p.cropped, nextBodyRegion(p.pose));
-    p.posed = true;
-    return p;
-}
-
-bool SubjectAnalysis::takes(const AnalysisFrame& frame, const Performer& p, const Performer* followed,
-                            int32_t count) const {
-    const bool same = count > 0 && regionOverlap(followed[0].next, p.next) > kSamePerformer;
-    const bool closeUp = frame.framing == kFramingAuto && framedCloserThanStage(p.next);
-    return p.pose.presence >= kBodyPresenceThreshold && !closeUp && !same;
-}
-
-void SubjectAnalysis::detectBodies(const AnalysisFrame& frame) {
-    Net& net = loadedNet(detectorNet, PoseDetectorModel, "the person detector model", NetInput::Scratch);
-    const Letterbox box = letterboxFor(frame.aspect);
-    packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
-    net.run();
-    decodePoseDetections(net.outputData(), net.secondOutputData(), poseAnchors, box, frame.aspect,
-                         4 * kMaxPerformers, detections, detectionCandidates);
-    const float take =
-        frame.framing == kFramingAuto ? kStageRegionTake : std::numeric_limits<float>::infinity();
-    // The largest regions first, among the detections a followed performer does not explain.
-    std::stable_sort(detections.begin(), detections.end(),
-                     [](const PoseDetection& a, const PoseDetection& b) {
-                         return distance(a.hips, a.bodyTop) > distance(b.hips, b.bodyTop);
-                     });
-    bool anchored[kMaxPerformers] = {};
-    for (const PoseDetection& d : detections) {
-        // "Auto" judges the framing by what the detector saw, before the region reaches down.
-        const BodyRegion seen = regionFromAlignmentPoints(d.hips, d.bodyTop);
-        const BodyRegion region = reachedToPictureBottom(seen);
-        bool known = seen.side > take;
-        for (int32_t i = 0; i < performerCount && !known; ++i) {
-            Performer& p = performers[i];
-            known = regionOverlap(p.next, region) > kSamePerformer;
-            if (known && p.doubted() && !anchored[i]) {
-                p.next = region;
-                anchored[i] = true;
-            }
-        }
-        if (known || performerCount == kMaxPerformers) {
-            continue;
-        }
-        // Read in this frame already, from the detector's own picture. Following starts, as it
-        // would without that read, from the render thread's sharper crop of the detection's region:
-        // from the coarser picture the landmarks would set off on a slightly different reading.
-        // One that the coarser picture leaves in doubt waits for that crop to be read at all.
-        packBodyInputFromDetectorPicture(frame.pixels + layoutOf(frame).detectorPicture, box, frame.aspect,
-                                         region, beginBodyRead());
-        Performer p = readBody(region);
-        if (takes(frame, p, performers, performerCount)) {
-            p.next = region;
-            std::copy_n(bodyNet.outputData(), bodyLogits[performerCount].size(),
-                        bodyLogits[performerCount].begin());
-        } else if (p.pose.presence < kBodyPresenceThreshold) {
-            p = Performer{};
-            p.next = region;
-        } else {
-            continue;
-        }
-        // A posed performer keeps its slot and segmentation; the new one comes after it.
-        performers[performerCount++] = p;
-    }
 }
 
 bool SubjectAnalysis::followsBodies(const AnalysisFrame& frame) const {
@@ -268,12 +160,7 @@ bool SubjectAnalysis::followsBodies(const AnalysisFrame& frame) const {
     if (frame.framing == kFramingCloseUp) {
         return false;
     }
-    for (int32_t i = 0; i < performerCount; ++i) {
-        if (performers[i].posed) {
-            return true;
-        }
-    }
-    return false;
+    return tracking.countWithPose() > 0;
 }
 
 void SubjectAnalysis::segment(const AnalysisFrame& frame) {
@@ -296,8 +183,9 @@ bool SubjectAnalysis::segmentBodies(const AnalysisFrame& frame) {
         input = pictureFloats.data();
     }
     bodyMask.assign(n, 0.0f);
-    for (int32_t i = 0; i < performerCount; ++i) {
-        if (performers[i].posed) {
+    const Performer* performers = tracking.performers();
+    for (int32_t i = 0; i < tracking.count(); ++i) {
+        if (performers[i].hasPose) {
             placeBodySegmentation(bodyLogits[i].data(), performers[i].cropped, frame.aspect, frame.width,
                                   frame.height, bodyMask.data());
         }
@@ -329,8 +217,7 @@ float SubjectAnalysis::steadyMask(const AnalysisFrame& frame, bool stage) {
     // The pose networks' outlines move more under camera noise than the close-up network's (they
     // see each person smaller): where the picture did not move, they are held, unless the mask now
     // describes other performers.
-    const auto posed = static_cast<int32_t>(
-        std::count_if(performers, performers + performerCount, [](const Performer& p) { return p.posed; }));
+    const int32_t posed = tracking.countWithPose();
     if (stage && (!steadiedStage || posed != steadiedPosed)) {
         pictureMotion.restart();
     }
@@ -374,9 +261,10 @@ void SubjectAnalysis::describeBodies(const AnalysisFrame& frame, bool stage, Sub
     const float aspect = frame.aspect;
     info.fullBody = stage;
     info.performerCount = 0;
-    for (int32_t i = 0; i < performerCount; ++i) {
+    const Performer* performers = tracking.performers();
+    for (int32_t i = 0; i < tracking.count(); ++i) {
         const Performer& p = performers[i];
-        if (!p.posed) {
+        if (!p.hasPose) {
             continue;
         }
         PerformerInfo& out = info.performers[info.performerCount++];
@@ -395,7 +283,7 @@ void SubjectAnalysis::describeBodies(const AnalysisFrame& frame, bool stage, Sub
         return;
     }
     // The box, head and face of the largest performer, from its landmarks.
-    const BodyPose& pose = performers[0].posed ? performers[0].pose : performers[1].pose;
+    const BodyPose& pose = performers[0].hasPose ? performers[0].pose : performers[1].pose;
     const float headRadius = std::max(0.75f * distance(pose.points[kLeftEar], pose.points[kRightEar]), 0.01f);
     float x0 = std::numeric_limits<float>::max();
     float y0 = x0;

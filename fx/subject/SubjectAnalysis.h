@@ -13,6 +13,7 @@
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceFinder.h"
+#include "fx/subject/PerformerTracking.h"
 #include "fx/subject/FrameRequest.h"
 #include "fx/subject/Framing.h"
 #include "fx/subject/PictureMotion.h"
@@ -62,32 +63,13 @@ class SubjectAnalysis {
     void makeMaskBytes(const AnalysisFrame& frame);
 
   private:
-    // A performer followed from frame to frame.
-    struct Performer {
-        BodyRegion next;    // where the next crop goes
-        BodyRegion cropped; // where this frame's crop came from, with `pose` (posed only)
-        BodyPose pose;
-        bool posed = false; // false: just detected, its first crop is still to come
-        int32_t waited = 0; // frames analysed without that first crop
-
-        // The landmark network doubts it (its region drifting off a body the frame cuts, mostly):
-        // the detector looks for it again and the detection that finds it gives its region back.
-        bool doubted() const;
-    };
+    // The landmark network and the person detector on this frame's parts, for the tracking.
+    class NetworkReader;
 
     // Whether the analysis picture changed as at a cut since the previous frame's (see `cut`).
     void noticeCut(const AnalysisFrame& frame);
-    bool doubtsAPerformer() const;
-    // The detector's turn, in analysed frames since it last looked.
-    int32_t detectionEvery() const;
-    void detectBodies(const AnalysisFrame& frame);
-    // The landmark network's input for the next readBody, which runs it on a crop cut from `cropped`.
+    // The landmark network's input for its next run, on a crop cut from a region.
     float* beginBodyRead();
-    Performer readBody(const BodyRegion& cropped);
-    // Whether a performer just read is followed: present, framed as a stage shot in "Auto", and not
-    // the first of the `count` followed already.
-    bool takes(const AnalysisFrame& frame, const Performer& p, const Performer* followed,
-               int32_t count) const;
 
     // The networks run one after another on the worker's thread, so they share one scratch.
     std::shared_ptr<NetScratch> netScratch = std::make_shared<NetScratch>();
@@ -100,16 +82,13 @@ class SubjectAnalysis {
     PoseAnchors poseAnchors;
     std::vector<PoseDetection> detections;
     std::vector<PoseDetection> detectionCandidates;
-    Performer performers[kMaxPerformers];
-    int32_t performerCount = 0;
-    std::vector<float> bodyLogits[kMaxPerformers]; // this frame's segmentation per posed performer
-    int32_t framesSinceDetection = 1 << 20;
+    PerformerTracking tracking;
+    std::vector<float> bodyLogits[kMaxPerformers]; // this frame's segmentation per performer with a pose
     bool cut = false;                   // the latest frame's picture is not the one before
     std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
     PictureMotion pictureMotion;
     bool steadiedStage = false; // the last mask steadied was the pose networks'
     int32_t steadiedPosed = 0;  // of as many performers
-    int32_t framing = kFramingAuto;     // of the latest frame
     const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
     const float* output = nullptr;      // this frame's person probabilities, before steadying
     std::vector<float> pictureFloats;
