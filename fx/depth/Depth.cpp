@@ -29,16 +29,11 @@ bool Depth::initGL() {
     if (!program.build(fullScreenVertexSource, fragment.c_str(), "depth-down") || !ensureVertexArray(vao)) {
         return false;
     }
-    if (packBuffer == 0) {
-        glGenBuffers(1, &packBuffer);
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
-    glBufferData(GL_PIXEL_PACK_BUFFER, kFrameBytes, nullptr, GL_STREAM_READ);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // One buffer: one frame in flight at most.
+    ring.create(1, kFrameBytes);
     if (!texture.create(kDepthSide, kDepthSide, GL_R8, true, false)) {
         return false;
     }
-    fence = nullptr;
     initialised = true;
     textureHoldsDepth = false;
     lastCaptureTime = -1.0;
@@ -64,34 +59,25 @@ void Depth::update(GLuint inputTexture, float texMaxX, float texMaxY, double tim
 }
 
 void Depth::collectReadBack() {
-    if (fence == nullptr) {
+    if (!ring.finished(0)) {
         return;
     }
-    const GLenum status = glClientWaitSync(fence, 0, 0);
-    if (status != GL_ALREADY_SIGNALED && status != GL_CONDITION_SATISFIED) {
-        return;
-    }
-    glDeleteSync(fence);
-    fence = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (pending || busy) {
             return; // dropped, not queued
         }
     }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
-    const auto* mapped =
-        static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, kFrameBytes, GL_MAP_READ_BIT));
+    const auto* mapped = static_cast<const uint8_t*>(ring.map(0, kFrameBytes));
     if (mapped != nullptr) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             frameBytes.assign(mapped, mapped + kFrameBytes);
             pending = true;
         }
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        ring.unmap(0);
         wake.notify_one();
     }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
 void Depth::capture(GLuint inputTexture, float texMaxX, float texMaxY, double time, GLuint hostFbo) {
@@ -104,7 +90,7 @@ void Depth::capture(GLuint inputTexture, float texMaxX, float texMaxY, double ti
     }
     const bool due =
         lastCaptureTime < 0.0 || time - lastCaptureTime >= kCaptureInterval || time < lastCaptureTime;
-    if (fence != nullptr || !due) {
+    if (ring.inFlight(0) || !due) {
         return;
     }
     lastCaptureTime = time;
@@ -125,11 +111,11 @@ void Depth::capture(GLuint inputTexture, float texMaxX, float texMaxY, double ti
     drawFullScreenTriangle(vao);
 
     // read back into the pixel-pack buffer; collected once the fence has signalled
-    beginTightPack(packBuffer);
+    beginTightPack(ring.buffers[0]);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, reducedFrame.fbo);
     glReadPixels(0, 0, kDepthSide, kDepthSide, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     endTightPack();
-    fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ring.fence(0);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
 }
 
@@ -163,14 +149,7 @@ void Depth::releaseGL() {
         pending = false;
         busy = false;
     }
-    if (fence != nullptr) {
-        glDeleteSync(fence);
-        fence = nullptr;
-    }
-    if (packBuffer != 0) {
-        glDeleteBuffers(1, &packBuffer);
-        packBuffer = 0;
-    }
+    ring.release();
     reducedFrame.release();
     texture.release();
     program.release();

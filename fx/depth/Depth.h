@@ -2,6 +2,7 @@
 
 #include "fx/depth/DepthNormalise.h"
 #include "fx/gl/GlTexture.h"
+#include "fx/gl/ReadbackRing.h"
 #include "fx/gl/RenderTarget.h"
 #include "fx/gl/ShaderProgram.h"
 #include "fx/net/NetModel.h"
@@ -56,8 +57,7 @@ class Depth {
     GLuint vao = 0;
     RenderTarget reducedFrame;
     GlTexture texture;
-    GLuint packBuffer = 0;
-    GLsync fence = nullptr;
+    ReadbackRing ring;
     double lastCaptureTime = -1.0;
     bool initialised = false;
     bool textureHoldsDepth = false;
