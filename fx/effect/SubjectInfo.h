@@ -7,7 +7,7 @@ namespace fx {
 constexpr int32_t kMaxPerformers = 2;
 constexpr int32_t kPerformerPoints = 33;
 
-// A performer the full-body path follows: the square region its landmark network looked at and
+// A performer the stage path follows: the square region its landmark network looked at and
 // its body landmarks (MediaPipe's 33-point pose topology: face, arms, hands, legs and feet).
 struct PerformerInfo {
     float region[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // centre x, y; side in picture heights; angle in
@@ -30,7 +30,7 @@ struct SubjectInfo {
     bool alphaSubject = false;
     float personLuma[3] = {0.1f, 0.45f, 0.9f}; // luma at the 10%, 50%, 90% points
     float frameLuma[3] = {0.1f, 0.45f, 0.9f};
-    bool fullBody = false; // the mask and the measurements come from the full-body path
+    bool stage = false; // the mask and the measurements come from the stage path
     int32_t performerCount = 0;
     PerformerInfo performers[kMaxPerformers];
 };

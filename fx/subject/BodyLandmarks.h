@@ -1,4 +1,4 @@
-// The landmark network of the full-body path: its 256x256 input from a region crop, its 33 body
+// The landmark network of the stage path: its 256x256 input from a region crop, its 33 body
 // landmarks in frame units, the region to follow the performer into the next frame, and its
 // segmentation placed back into the analysis mask.
 #pragma once

@@ -1,6 +1,7 @@
 // "Framing": how the subject analyser expects performers to be framed. Close-ups go through the
 // selfie segmentation networks, stage shots (whole bodies, one or two performers) through the pose
-// networks, one region per performer; "Auto" follows what the person detector sees.
+// networks, one region per performer; "Auto" follows what the person detector sees. The words the
+// analyser uses for its parts are in Glossary.md beside this file.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ enum Framing : int32_t {
     kFramingFullBody = 2,
 };
 
-// "Auto" takes a performer for the full-body path while the person detector's region around the
+// "Auto" takes a performer for the stage path while the person detector's region around the
 // whole body is at most this many picture heights on a side (a whole body in the picture: about
 // 1.1; a man cut at the knees: 1.5; a woman at a table from the chest up: 2.0; a face close-up: 5
 // and more), and lets one go once the followed region grows past the second, or past the third

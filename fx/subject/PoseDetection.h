@@ -1,4 +1,4 @@
-// The person detector of the full-body path: the picture letterboxed into its 224x224 input (the
+// The person detector of the stage path: the picture letterboxed into its 224x224 input (the
 // render thread draws it), and its 2254 anchors decoded into performers, each with the two points
 // its landmark region is made from.
 #pragma once

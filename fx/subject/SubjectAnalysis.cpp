@@ -217,12 +217,12 @@ float SubjectAnalysis::steadyMask(const AnalysisFrame& frame, bool stage) {
     // The pose networks' outlines move more under camera noise than the close-up network's (they
     // see each person smaller): where the picture did not move, they are held, unless the mask now
     // describes other performers.
-    const int32_t posed = tracking.countWithPose();
-    if (stage && (!steadiedStage || posed != steadiedPosed)) {
+    const int32_t withPose = tracking.countWithPose();
+    if (stage && (!steadiedStage || withPose != steadiedWithPose)) {
         pictureMotion.restart();
     }
     steadiedStage = stage;
-    steadiedPosed = posed;
+    steadiedWithPose = withPose;
     const bool sameSize = maskWidth == frame.width && maskHeight == frame.height;
     const size_t n = static_cast<size_t>(frame.width) * frame.height;
     const float motion = blendIntoMask(output, n, mask, sameSize, stage ? pictureMotion.paces() : nullptr);
@@ -259,7 +259,7 @@ void SubjectAnalysis::describeBodies(const AnalysisFrame& frame, bool stage, Sub
     constexpr int32_t kLastFacePoint = 10;
     constexpr float kSeen = 0.5f;
     const float aspect = frame.aspect;
-    info.fullBody = stage;
+    info.stage = stage;
     info.performerCount = 0;
     const Performer* performers = tracking.performers();
     for (int32_t i = 0; i < tracking.count(); ++i) {

@@ -1,6 +1,6 @@
 // What the subject worker does with one analysis picture, without threads or locks: segment it,
 // steady the mask against the previous frame, measure the person, find the face, make the mask
-// bytes. Close-ups are segmented whole by the selfie networks; on the full-body path each
+// bytes. Close-ups are segmented whole by the selfie networks; on the stage path each
 // performer's region crop goes through the pose landmark network, whose segmentations are placed
 // back into the mask, and the person detector finds performers to follow. "Auto" runs both and
 // takes the pose networks' view when it finds more of the person. Holds the state one
@@ -88,7 +88,7 @@ class SubjectAnalysis {
     std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
     PictureMotion pictureMotion;
     bool steadiedStage = false; // the last mask steadied was the pose networks'
-    int32_t steadiedPosed = 0;  // of as many performers
+    int32_t steadiedWithPose = 0;  // of as many performers
     const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
     const float* output = nullptr;      // this frame's person probabilities, before steadying
     std::vector<float> pictureFloats;

@@ -34,7 +34,7 @@ void takeOverSubjectResult(SubjectInfo& presented, const SubjectInfo& result, bo
     presented.motion = result.motion;
     presented.alphaSubject = result.alphaSubject;
     // Landmarks are drawn as found: eased, a skeleton would lag behind the picture.
-    presented.fullBody = result.fullBody;
+    presented.stage = result.stage;
     presented.performerCount = result.performerCount;
     for (int32_t i = 0; i < kMaxPerformers; ++i) {
         presented.performers[i] = result.performers[i];

@@ -63,7 +63,7 @@ struct WorkerFigures {
 // The worker's analysis linked into this program, on a synthetic picture, frames one after another.
 std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run);
 
-// Milliseconds of the full-body path's steps on the worker, each timed alone on synthetic data: the
+// Milliseconds of the stage path's steps on the worker, each timed alone on synthetic data: the
 // landmark network on one region, the person detector on one letterboxed picture, one region's
 // segmentation placed back into the 256x144 mask, and the steadying, measurements and mask bytes.
 struct BodyWorkerFigures {

@@ -8,6 +8,7 @@
 #include "fx/subject/SegmentationFrame.h"
 #include "fx/subject/SubjectAnalysis.h"
 #include "fx/subject/SubjectMeasure.h"
+#include "fx/subject/SubjectSizes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,12 +51,13 @@ std::vector<uint8_t> syntheticFrame(int32_t width, int32_t height) {
 std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run) {
     std::vector<WorkerFigures> all;
     fx::SubjectAnalysis analysis;
-    for (const auto& [name, height] : {std::pair<const char*, int32_t>{"256x144", 144}, {"256x256", 256}}) {
-        const std::vector<uint8_t> bytes = syntheticFrame(256, height);
+    for (const auto& [name, size] : {std::pair<const char*, fx::PixelSize>{"256x144", fx::kWideAnalysisSize},
+                                     {"256x256", fx::kSquareAnalysisSize}}) {
+        const std::vector<uint8_t> bytes = syntheticFrame(size.width, size.height);
         fx::AnalysisFrame frame;
         frame.pixels = bytes.data();
-        frame.width = 256;
-        frame.height = height;
+        frame.width = size.width;
+        frame.height = size.height;
         frame.hasFaceCrop = true;
         const float region[4] = {0.35f, 0.55f, 0.3f, 0.3f};
         std::copy(region, region + 4, frame.faceRegion);
@@ -97,13 +99,15 @@ BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
     }
     const std::vector<uint8_t> crop = syntheticFrame(fx::kBodyCropSide, fx::kBodyCropSide);
     const std::vector<uint8_t> letterboxed = syntheticFrame(fx::kPoseDetectorSide, fx::kPoseDetectorSide);
-    const std::vector<uint8_t> picture = syntheticFrame(256, 144);
+    const int32_t w = fx::kWideAnalysisSize.width;
+    const int32_t h = fx::kWideAnalysisSize.height;
+    const std::vector<uint8_t> picture = syntheticFrame(w, h);
     const fx::PoseAnchors anchors = fx::makePoseAnchors();
     const float aspect = 16.0f / 9.0f;
     const fx::BodyRegion region{{aspect * 0.4f, 0.55f}, 1.1f, 0.1f};
     std::vector<fx::PoseDetection> found, candidates;
-    std::vector<float> input(256 * 144 * 3);
-    std::vector<float> mask(256 * 144);
+    std::vector<float> input(static_cast<size_t>(w) * h * 3);
+    std::vector<float> mask(static_cast<size_t>(w) * h);
     std::vector<float> steadied;
     std::vector<uint8_t> bytes;
     fx::MeasureScratch measureScratch;
@@ -119,12 +123,12 @@ BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
                                  fx::letterboxFor(aspect), aspect, 8, found, candidates);
         const Clock::time_point detected = Clock::now();
         std::fill(mask.begin(), mask.end(), 0.0f);
-        fx::placeBodySegmentation(landmarks.outputData(), region, aspect, 256, 144, mask.data());
+        fx::placeBodySegmentation(landmarks.outputData(), region, aspect, w, h, mask.data());
         const Clock::time_point placed = Clock::now();
-        const int32_t transparent = fx::packSegmentationInput(picture.data(), 256, 144, input.data());
+        const int32_t transparent = fx::packSegmentationInput(picture.data(), w, h, input.data());
         const float motion = fx::blendIntoMask(mask.data(), mask.size(), steadied, true);
-        fx::measureSubject(input.data(), steadied.data(), 256, 144, transparent, motion, measureScratch);
-        fx::maskToBytes(steadied, 256, 144, bytes);
+        fx::measureSubject(input.data(), steadied.data(), w, h, transparent, motion, measureScratch);
+        fx::maskToBytes(steadied, w, h, bytes);
         const Clock::time_point done = Clock::now();
         if (i >= run.warmup) {
             figures.landmarks += ms(start, posed);

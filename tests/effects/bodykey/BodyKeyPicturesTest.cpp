@@ -66,7 +66,7 @@ TEST_P(BodyKeyPicturesTest, KeyedAlphaAgreesWithTheNetwork) {
     const Picture out = keyed(picture, static_cast<float>(fx::kFramingAuto), published);
     writePng(std::string(QORFX_PICTURE_DIR) + "/body-key-" + c.file, out);
     for (size_t i = 0; i < published.count(); ++i) {
-        EXPECT_FALSE(published.at(i).fullBody) << "result " << i << " took the full-body path";
+        EXPECT_FALSE(published.at(i).stage) << "result " << i << " took the stage path";
     }
     EXPECT_GE(alphaOverlap(out, keyed(picture, static_cast<float>(fx::kFramingCloseUp), published)), 0.97)
         << "\"Auto\" against \"Close-Up\" (IoU)";

@@ -1,4 +1,4 @@
-// The "Analysis" view's marks of the full-body path on real GL, from a hand-made subject over a
+// The "Analysis" view's marks of the stage path on real GL, from a hand-made subject over a
 // flat grey input: each performer's region outline (square in pixels, turned clockwise by its
 // angle) and skeleton (bones with both ends seen, dots at seen landmarks) in its own colour, and
 // the input everywhere else.
@@ -176,7 +176,7 @@ TEST_F(AnalysisViewTest, EachPerformerShowsItsRegionAndSkeletonInItsColour) {
         SCOPED_TRACE(row.name);
         // Both performers are always filled in: only the count says which are drawn.
         fx::SubjectInfo subject;
-        subject.fullBody = row.performerCount > 0;
+        subject.stage = row.performerCount > 0;
         subject.performerCount = row.performerCount;
         subject.performers[0] = performer(0.28f, 0.5f, 0.9f, row.angles[0]);
         subject.performers[1] = performer(0.8f, 0.5f, 0.6f, row.angles[1]);

@@ -1,4 +1,4 @@
-// The full-body path's geometry: regions from the two alignment points, reaching down to a body
+// The stage path's geometry: regions from the two alignment points, reaching down to a body
 // the picture cuts, the mapping between a region and the frame, and how much two regions overlap.
 #include "fx/subject/BodyRegion.h"
 
