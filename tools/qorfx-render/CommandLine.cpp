@@ -177,6 +177,11 @@ bool checkCombinations(const Options& options, Failure& failure) {
 
 } // namespace
 
+bool parseCommandLine(int argc, char** argv, Options& options, Failure& failure) {
+    return parseOptions("qorfx-render", optionTable(), argc, argv, options, failure) &&
+           (options.help || checkCombinations(options, failure));
+}
+
 bool startUp(Console& console, int argc, char** argv, Options& options, ExitCode& code) {
     return hosttool::startUp<Options>(
         console, optionTable(), argc, argv, options, [] { printHelp(videoCodecList()); }, code,
