@@ -58,24 +58,29 @@ size_t residentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-ResidentSplit residentSplit() {
+ResidentSplit residentSplit(const std::vector<std::string>& ours) {
     ResidentSplit split;
     FILE* smaps = std::fopen("/proc/self/smaps", "r");
     if (smaps == nullptr) {
         return split;
     }
     size_t* current = &split.anonymous;
-    char line[512];
+    char line[4200];
     while (std::fgets(line, sizeof line, smaps) != nullptr) {
         unsigned long long start = 0;
         unsigned long long end = 0;
-        char path[400] = "";
+        char path[4097] = "";
         size_t kilobytes = 0;
         // A mapping's first line: "start-end perms offset dev inode [path]".
-        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %399s", &start, &end, path) >= 2) {
-            current = std::strcmp(path, "[heap]") == 0 ? &split.heap
-                      : path[0] == '/'                 ? &split.files
-                                                       : &split.anonymous;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %4096s", &start, &end, path) >= 2) {
+            if (std::strcmp(path, "[heap]") == 0) {
+                current = &split.heap;
+            } else if (path[0] != '/') {
+                current = &split.anonymous;
+            } else {
+                const bool isOurs = std::find(ours.begin(), ours.end(), path) != ours.end();
+                current = isOurs ? &split.ours : &split.otherFiles;
+            }
         } else if (std::sscanf(line, "Rss: %zu kB", &kilobytes) == 1) {
             *current += kilobytes * 1024;
         }

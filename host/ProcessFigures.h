@@ -7,19 +7,24 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qorfx::host {
 
 size_t residentBytes();
 
 // Where the resident pages lie: the C library's main heap, other anonymous mappings (thread
-// stacks, other arenas, the driver's own mappings and JIT code) and file mappings (code, data).
+// stacks, other arenas, the driver's own mappings and JIT code), the pages of the files named in
+// `ours` (the modules under test: their code and the network models they carry) and those of
+// other files (the system's libraries: shared, clean, and faulted in ahead by the system as it
+// sees fit).
 struct ResidentSplit {
     size_t heap = 0;
     size_t anonymous = 0;
-    size_t files = 0;
+    size_t ours = 0;
+    size_t otherFiles = 0;
 };
-ResidentSplit residentSplit();
+ResidentSplit residentSplit(const std::vector<std::string>& ours = {});
 size_t threadCount();
 
 // Every live GL object as (kind, name), found by asking glIs* about every name up to the highest

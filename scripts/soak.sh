@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every module under test for MINUTES (default 30) in the default build: several instances
 # each, analysers on, random parameter changes, resizes, bypass stretches, de-instantiate and
-# instantiate cycles, instances destroyed while their workers are busy. Prints resident memory,
-# live GL objects and threads after warm-up, in the middle and at the end; exits non-zero when
-# memory grows by more than 16 MB after warm-up, a GL object or a thread outlives its instance,
-# or a call fails.
+# instantiate cycles, instances destroyed while their workers are busy. Prints resident memory
+# (where it lies, and the heap in use), live GL objects and threads after warm-up and then at least
+# every five minutes; exits non-zero when the closed state's resident memory grows by more than
+# 1 MB after warm-up, a GL object or a thread outlives its instance, or a call fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -2,8 +2,10 @@
 // plugMain as a host drives them. Parameters change at random, slots resize every few frames,
 // "Mix" goes to 0 for stretches, instances go through de-instantiate/instantiate cycles (the GL
 // lifecycle a host drives) and are destroyed right after a frame was handed to their workers.
-// Prints resident memory, live GL objects and threads after warm-up, in the middle and at the end.
-// Exits 1 when memory grows by more than 16 MB after warm-up, a GL object or a thread outlives its
+// Prints resident memory (where it lies, and the heap in use), live GL objects and threads after
+// warm-up and then at least every five minutes, each with every instance closed for a moment and
+// with them live. Exits 1 when what the closed state holds (heap, other anonymous memory and the
+// modules' own pages) grows by more than 1 MB after warm-up, a GL object or a thread outlives its
 // instance, or any call fails.
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
@@ -31,8 +33,14 @@ using namespace qorfx;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSlotsPerModule = 3;
-constexpr size_t kAllowedGrowth = 16u << 20;
+// What the closed state may gain after warm-up, however long the run.
+constexpr double kAllowedGrowthMb = 1.0;
+// Figures at least every five minutes, and at least five after warm-up however short the run.
 constexpr double kFigureEvery = 300.0;
+constexpr int kLeastFigures = 5;
+// The driver's own caches (shader variants and the like) swing the closed state by a megabyte or
+// two from one figure to the next: the rule compares medians of three figures at each end.
+constexpr size_t kFiguresPerEnd = 3;
 constexpr uint32_t kInputWidth = 320;
 constexpr uint32_t kInputHeight = 180;
 
@@ -42,14 +50,30 @@ struct Figures {
     host::ResidentSplit split;
     size_t glObjects = 0;
     size_t threads = 0;
+
+    // What the rule watches: the heap, other anonymous memory and the modules' own pages; the
+    // system libraries' pages are shared and clean, and the system faults them in ahead as it likes.
+    double heldMb() const {
+        return static_cast<double>(split.heap + split.anonymous + split.ours) / 1048576.0;
+    }
 };
+
+// The modules' files as the system names their mappings.
+std::vector<std::string> moduleFiles;
 
 Figures measure() {
     glFinish();
     // Freed heap goes back to the system first, so that the figure shows what is held.
     malloc_trim(0);
-    return {host::residentBytes(), mallinfo2().uordblks, host::residentSplit(), host::liveGlObjects().size(),
-            host::threadCount()};
+    return {host::residentBytes(), mallinfo2().uordblks, host::residentSplit(moduleFiles),
+            host::liveGlObjects().size(), host::threadCount()};
+}
+
+// The median of `count` figures from `from`.
+double medianOf(std::vector<double> figures, size_t from, size_t count) {
+    const auto first = figures.begin() + static_cast<std::ptrdiff_t>(from);
+    std::nth_element(first, first + count / 2, first + static_cast<std::ptrdiff_t>(count));
+    return first[count / 2];
 }
 
 int failWith(const std::string& message) {
@@ -96,9 +120,10 @@ int main(int argc, char** argv) {
     // allocator arenas the worker threads of the moment happened to touch.
     mallopt(M_ARENA_MAX, 1);
     std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1u);
-    const double duration = minutes * 60.0;
-    // Long enough for every slot to have met each size, analysers started and caches filled.
-    const double warmUp = std::min(60.0, duration / 4.0);
+    // A minute for every slot to have met each size, analysers started, caches filled and the
+    // modules' code paths run; the MINUTES are counted after it.
+    const double warmUp = 60.0;
+    const double duration = warmUp + minutes * 60.0;
 
     platform::HeadlessGlContext context;
     std::string error;
@@ -116,6 +141,10 @@ int main(int argc, char** argv) {
     for (const std::string& path : modulePaths()) {
         if (argc > 3 && path.find(argv[3]) == std::string::npos) {
             continue;
+        }
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            moduleFiles.emplace_back(real);
+            std::free(real);
         }
         modules.push_back(std::make_unique<host::PluginModule>());
         if (!modules.back()->load(path, error)) {
@@ -152,13 +181,14 @@ int main(int argc, char** argv) {
             slot->close();
         }
         closed = measure();
-        std::printf("%-6s %7.1f s %7lld frames | live: resident %6.1f MB, GL objects %4zu, threads %2zu | "
-                    "closed: resident %6.1f MB (heap %5.1f, in use %5.1f, anonymous %5.1f, files %5.1f), GL "
-                    "objects %4zu, threads %2zu\n",
-                    when, seconds, static_cast<long long>(frames), live.resident / 1048576.0, live.glObjects,
-                    live.threads, closed.resident / 1048576.0, closed.split.heap / 1048576.0,
-                    closed.heapInUse / 1048576.0, closed.split.anonymous / 1048576.0,
-                    closed.split.files / 1048576.0, closed.glObjects, closed.threads);
+        std::printf(
+            "%-6s %7.1f s %7lld frames | live: resident %6.1f MB, GL objects %4zu, threads %2zu | "
+            "closed: resident %6.1f MB (heap %5.1f, in use %5.1f, anonymous %5.1f, modules %4.1f, other "
+            "files %5.1f), GL objects %4zu, threads %2zu\n",
+            when, seconds, static_cast<long long>(frames), live.resident / 1048576.0, live.glObjects,
+            live.threads, closed.resident / 1048576.0, closed.split.heap / 1048576.0,
+            closed.heapInUse / 1048576.0, closed.split.anonymous / 1048576.0, closed.split.ours / 1048576.0,
+            closed.split.otherFiles / 1048576.0, closed.glObjects, closed.threads);
         std::fflush(stdout);
         const std::string leaked = host::objectsMissingFrom(host::liveGlObjects(), objectsBefore);
         if (!leaked.empty()) {
@@ -176,17 +206,18 @@ int main(int argc, char** argv) {
         return 0;
     };
 
-    // Figures after warm-up, in the middle, every five minutes of a long run and at the end.
-    std::vector<double> figureTimes = {warmUp, warmUp + (duration - warmUp) / 2, duration};
-    for (double t = warmUp + kFigureEvery; t < duration; t += kFigureEvery) {
+    // Figures after warm-up, then evenly spaced to the end.
+    const double every = std::min(kFigureEvery, (duration - warmUp) / (kLeastFigures - 1));
+    std::vector<double> figureTimes;
+    for (double t = warmUp; t < duration - every / 2; t += every) {
         figureTimes.push_back(t);
     }
+    figureTimes.push_back(duration);
     std::sort(figureTimes.begin(), figureTimes.end());
     const Clock::time_point start = Clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    Figures atStart;
-    Figures atEnd;
-    size_t next = 0; // the figure to take next
+    std::vector<double> closedMb; // what the closed state holds at each figure
+    size_t next = 0;              // the figure to take next
     int64_t frames = 0;
     while (next < figureTimes.size()) {
         drawInput(input, frames);
@@ -219,7 +250,7 @@ int main(int argc, char** argv) {
                                           now, frames, !last, closed)) {
             return failed;
         }
-        (next == 0 ? atStart : atEnd) = closed;
+        closedMb.push_back(closed.heldMb());
         // Several figures may fall due at once after a slow frame: each is taken once.
         while (next < figureTimes.size() && figureTimes[next] <= now) {
             ++next;
@@ -228,9 +259,14 @@ int main(int argc, char** argv) {
     input.release();
 
     int status = 0;
-    if (atEnd.resident > atStart.resident + kAllowedGrowth) {
-        status = failWith("resident memory grew by " +
-                          std::to_string((atEnd.resident - atStart.resident) >> 20) + " MB after warm-up");
+    // A frame slower than the figures' spacing leaves fewer of them.
+    const size_t count = std::min(kFiguresPerEnd, closedMb.size());
+    const double grown = medianOf(closedMb, closedMb.size() - count, count) - medianOf(closedMb, 0, count);
+    std::printf(
+        "closed state after warm-up: %+.1f MB (medians of the first and last %zu figures; at most %+.1f)\n",
+        grown, count, kAllowedGrowthMb);
+    if (grown > kAllowedGrowthMb) {
+        status = failWith("resident memory grew by " + std::to_string(grown) + " MB after warm-up");
     }
     for (auto& module : modules) {
         module->unload();
