@@ -28,9 +28,11 @@ constexpr uint32_t kSizes[][2] = {{1280, 720}, {1920, 1080}, {640, 360}, {961, 5
 constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
 constexpr int kWarmUpResizes = 30;
 constexpr int kFramesPerSize = 3;
-// Figures are compared as medians over three rounds of the sizes: one resize whose figure dips or
-// peaks (the allocator's trim, a driver's late free) moves neither.
-constexpr int kWindow = 3 * kSizeCount;
+// Each size's figures are compared with its own, as medians over three rounds of the sizes at each
+// end: one resize whose figure dips or peaks (the allocator's trim, a driver's late free) moves
+// neither, and the sizes' different needs never mix.
+constexpr int kRounds = 3;
+constexpr int kWindow = kRounds * kSizeCount;
 constexpr double kAllowedMegabytesPer100 = 1.0;
 constexpr uint32_t kInputWidth = 1280;
 constexpr uint32_t kInputHeight = 720;
@@ -136,11 +138,37 @@ class Storm {
     int64_t frames = 0;
 };
 
-size_t medianOf(const std::vector<size_t>& held, size_t from) {
-    std::vector<size_t> window(held.begin() + static_cast<std::ptrdiff_t>(from),
-                               held.begin() + static_cast<std::ptrdiff_t>(from + kWindow));
-    std::nth_element(window.begin(), window.begin() + kWindow / 2, window.end());
-    return window[kWindow / 2];
+// The median of the figures of size `size` among the kWindow resizes from `from`.
+double sizeMedian(const std::vector<size_t>& held, size_t from, int size) {
+    std::vector<double> figures;
+    for (size_t i = from; i < from + kWindow; ++i) {
+        if (static_cast<int>(i % kSizeCount) == size) {
+            figures.push_back(static_cast<double>(held[i]) / 1048576.0);
+        }
+    }
+    std::nth_element(figures.begin(), figures.begin() + kRounds / 2, figures.end());
+    return figures[kRounds / 2];
+}
+
+struct Growth {
+    double first = 0.0; // the mean over the sizes of their medians at the start, MB
+    double last = 0.0;  // and at the end
+    double grown = 0.0; // the median over the sizes of what each gained, MB
+};
+
+Growth growthOf(const std::vector<size_t>& held) {
+    Growth growth;
+    std::vector<double> gains;
+    for (int size = 0; size < kSizeCount; ++size) {
+        const double first = sizeMedian(held, 0, size);
+        const double last = sizeMedian(held, held.size() - kWindow, size);
+        growth.first += first / kSizeCount;
+        growth.last += last / kSizeCount;
+        gains.push_back(last - first);
+    }
+    std::nth_element(gains.begin(), gains.begin() + kSizeCount / 2, gains.end());
+    growth.grown = gains[kSizeCount / 2];
+    return growth;
 }
 
 int fail(const std::string& message) {
@@ -180,14 +208,12 @@ int main(int argc, char** argv) {
             return fail(module.identity().name + ", " + styleName(style) + ": " + error);
         }
         storm.close();
-        const double grown = (static_cast<double>(medianOf(held, held.size() - kWindow)) -
-                              static_cast<double>(medianOf(held, 0))) /
-                             1048576.0;
+        const Growth growth = growthOf(held);
+        const double grown = growth.grown;
         const double allowed = kAllowedMegabytesPer100 * resizes / 100.0;
         std::printf("%s, %s: %d resizes after %d, resident %.1f MB -> %.1f MB (%+.2f MB, at most %.2f)\n",
-                    module.identity().name.c_str(), styleName(style), resizes, kWarmUpResizes,
-                    medianOf(held, 0) / 1048576.0, medianOf(held, held.size() - kWindow) / 1048576.0, grown,
-                    allowed);
+                    module.identity().name.c_str(), styleName(style), resizes, kWarmUpResizes, growth.first,
+                    growth.last, grown, allowed);
         if (grown > allowed) {
             // The course of it tells a steady leak from a step.
             std::string course;
