@@ -7,6 +7,7 @@
 #include "effects/bodykey/BodyKeyParams.h"
 #include "fx/subject/Framing.h"
 #include "tests/fx/subject/PictureFiles.h"
+#include "tests/support/PngFile.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
 

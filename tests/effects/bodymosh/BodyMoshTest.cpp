@@ -4,6 +4,7 @@
 // a parameter needs it.
 #include "effects/bodymosh/BodyMoshParams.h"
 #include "tests/fx/subject/PictureFiles.h"
+#include "tests/support/PngFile.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
 

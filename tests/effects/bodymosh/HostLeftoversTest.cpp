@@ -6,7 +6,7 @@
 #include "host/HostGl.h"
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
-#include "tests/fx/subject/PictureFiles.h"
+#include "tests/support/PngFile.h"
 #include "tests/support/GlTestContext.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A synthetic clip through the built module with keyframes on the bar: between keyframes the output
 // carries the keyframe's picture along the live motion, and a keyframe brings the live picture back.
 #include "tests/effects/datamosh/HostRig.h"
-#include "tests/effects/datamosh/PngFile.h"
+#include "tests/support/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ int objectX(int frame) {
 // Frame `frame` of the clip: a static background of grey cells, and the object, cells of random
 // luma tinted along a direction of zero BT.709 luma, magenta (tint +1) or green (tint -1). Flipping
 // the tint leaves the luma, and so the motion the effect measures, unchanged.
-HostPicture clipFrame(int frame, int tint) {
+Picture clipFrame(int frame, int tint) {
     const int left = objectX(frame);
     return makePicture(kWidth, kHeight, [&](int x, int y, uint8_t* c) {
         if (x >= left && x < left + kObjectSize && y >= kObjectY && y < kObjectY + kObjectSize) {
@@ -65,7 +65,7 @@ HostPicture clipFrame(int frame, int tint) {
 
 // Mean absolute difference over the colour channels in x0..x1, y0..y1 (exclusive ends), with
 // `b` read `shift` pixels to the left.
-double meanDifference(const HostPicture& a, const HostPicture& b, int shift, int x0, int x1, int y0, int y1) {
+double meanDifference(const Picture& a, const Picture& b, int shift, int x0, int x1, int y0, int y1) {
     double sum = 0.0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -108,7 +108,7 @@ class EndToEnd : public HostTest {
         HostTest::TearDown();
     }
 
-    HostPicture render(const HostPicture& live, int frame) {
+    Picture render(const Picture& live, int frame) {
         input.upload(live);
         EXPECT_TRUE(instance.setBeatInfo(120.0f, barPhaseOf(frame)));
         renderFrame(instance, input, output, "frame " + std::to_string(frame));
@@ -138,16 +138,16 @@ TEST_F(EndToEnd, OldPictureMovesWithTheMotionUntilTheNextBeatKeyframe) {
     constexpr int kFrames = 2 * (kCarried + 1) + 1;
     int tint = 1;
     int lastKey = 0;
-    HostPicture keyPicture;
-    std::vector<HostPicture> sheet;
+    Picture keyPicture;
+    std::vector<Picture> sheet;
     for (int frame = 0; frame < kFrames; ++frame) {
         const int sinceKey = frame - lastKey;
         const bool key = frame % (kCarried + 1) == 0;
         if (sinceKey == 1) {
             tint = -tint;
         }
-        const HostPicture live = clipFrame(frame, tint);
-        const HostPicture shown = render(live, frame);
+        const Picture live = clipFrame(frame, tint);
+        const Picture shown = render(live, frame);
         const std::string row = "frame " + std::to_string(frame) + ", bar phase " +
                                 std::to_string(barPhaseOf(frame)) + ", tint " + std::to_string(tint) + ", " +
                                 std::to_string(key ? 0 : sinceKey) + " frames after the keyframe";
@@ -183,7 +183,7 @@ TEST_F(EndToEnd, OldPictureMovesWithTheMotionUntilTheNextBeatKeyframe) {
         }
     }
     // the last carried frame and the keyframe after it, each as input then output
-    EXPECT_EQ(writePng(picturePath("datamosh_clip_tint.png"), sideBySide(sheet)), "");
+    EXPECT_EQ(writePng(picturePath("datamosh_clip_tint.png"), sideBySide(sheet), RowOrder::BottomFirst), "");
 }
 
 // The same clip without the tint change at the default look: between keyframes the moving area is
@@ -191,10 +191,10 @@ TEST_F(EndToEnd, OldPictureMovesWithTheMotionUntilTheNextBeatKeyframe) {
 // brings the live picture back.
 TEST_F(EndToEnd, DefaultLookMoshesOnlyWhatMoves) {
     constexpr float kDefaultScanDarkening = 0.22f * 0.35f;
-    std::vector<HostPicture> sheet;
+    std::vector<Picture> sheet;
     for (int frame = 0; frame <= kCarried + 1; ++frame) {
-        const HostPicture live = clipFrame(frame, 1);
-        const HostPicture shown = render(live, frame);
+        const Picture live = clipFrame(frame, 1);
+        const Picture shown = render(live, frame);
         const std::string row =
             "frame " + std::to_string(frame) + ", bar phase " + std::to_string(barPhaseOf(frame));
         if (frame % (kCarried + 1) == 0) {
@@ -214,7 +214,7 @@ TEST_F(EndToEnd, DefaultLookMoshesOnlyWhatMoves) {
             sheet = {live, shown};
         }
     }
-    EXPECT_EQ(writePng(picturePath("datamosh_clip_default.png"), sideBySide(sheet)), "");
+    EXPECT_EQ(writePng(picturePath("datamosh_clip_default.png"), sideBySide(sheet), RowOrder::BottomFirst), "");
 }
 
 } // namespace

@@ -37,8 +37,8 @@ const ::testing::Environment* const moduleUnloader = ::testing::AddGlobalTestEnv
 
 } // namespace
 
-HostPicture makePicture(int width, int height, const std::function<void(int x, int y, uint8_t* rgba)>& fill) {
-    HostPicture p;
+Picture makePicture(int width, int height, const std::function<void(int x, int y, uint8_t* rgba)>& fill) {
+    Picture p;
     p.width = width;
     p.height = height;
     p.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -50,12 +50,29 @@ HostPicture makePicture(int width, int height, const std::function<void(int x, i
     return p;
 }
 
-HostPicture crop(const HostPicture& picture, int x, int y, int width, int height) {
+Picture crop(const Picture& picture, int x, int y, int width, int height) {
     return makePicture(width, height,
                        [&](int cx, int cy, uint8_t* c) { std::copy_n(picture.at(x + cx, y + cy), 4, c); });
 }
 
-HostPicture gradientPicture(int width, int height) {
+Picture sideBySide(const std::vector<Picture>& pictures) {
+    Picture canvas;
+    for (const Picture& p : pictures) {
+        canvas.width += p.width;
+        canvas.height = std::max(canvas.height, p.height);
+    }
+    canvas.rgba.assign(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
+    int left = 0;
+    for (const Picture& p : pictures) {
+        for (int y = 0; y < p.height; ++y) {
+            std::copy_n(p.at(0, y), static_cast<size_t>(p.width) * 4, canvas.at(left, y));
+        }
+        left += p.width;
+    }
+    return canvas;
+}
+
+Picture gradientPicture(int width, int height) {
     return makePicture(width, height, [&](int x, int y, uint8_t* c) {
         const double u = (x + 0.5) / width;
         const double v = (y + 0.5) / height;
@@ -66,12 +83,12 @@ HostPicture gradientPicture(int width, int height) {
     });
 }
 
-void HostInput::create(const HostPicture& picture, uint32_t hardwareWidth, uint32_t hardwareHeight) {
+void HostInput::create(const Picture& picture, uint32_t hardwareWidth, uint32_t hardwareHeight) {
     ASSERT_TRUE(texture.create(hardwareWidth, hardwareHeight));
     upload(picture);
 }
 
-void HostInput::upload(const HostPicture& picture) {
+void HostInput::upload(const Picture& picture) {
     texture.upload(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height),
                    picture.rgba.data());
     frame = {texture.id(), static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height),
@@ -141,15 +158,15 @@ void HostTest::renderFrame(host::PluginInstance& instance, const HostInput& inpu
         << ", " << viewport[3];
 }
 
-HostPicture readPicture(const host::HostFramebuffer& output) {
-    HostPicture p;
+Picture readPicture(const host::HostFramebuffer& output) {
+    Picture p;
     p.width = static_cast<int>(output.width());
     p.height = static_cast<int>(output.height());
     p.rgba = output.read();
     return p;
 }
 
-std::string differencesFromLive(const HostPicture& actual, const HostPicture& expected, float maxDarkening) {
+std::string differencesFromLive(const Picture& actual, const Picture& expected, float maxDarkening) {
     if (actual.width != expected.width || actual.height != expected.height) {
         return "sizes differ";
     }

@@ -7,6 +7,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/Picture.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,31 +16,26 @@
 
 namespace qorfx::test {
 
-// RGBA8 premultiplied, bottom row first, as GL reads it back.
-struct HostPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
+// Pictures here are RGBA8 premultiplied, bottom row first, as GL reads them back.
 
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
+Picture makePicture(int width, int height, const std::function<void(int x, int y, uint8_t* rgba)>& fill);
 
-HostPicture makePicture(int width, int height, const std::function<void(int x, int y, uint8_t* rgba)>& fill);
+Picture crop(const Picture& picture, int x, int y, int width, int height);
 
-HostPicture crop(const HostPicture& picture, int x, int y, int width, int height);
+// The pictures side by side, left to right, on one canvas of the tallest height.
+Picture sideBySide(const std::vector<Picture>& pictures);
 
 // Opaque and smooth: red across, green up, blue in slow waves. A datamosh keyframe reproduces it
 // closely at any working size, so the live picture can be told from garbage pixel by pixel.
-HostPicture gradientPicture(int width, int height);
+Picture gradientPicture(int width, int height);
 
 // An input texture of the host: the picture in the lower-left corner of a possibly larger texture.
 struct HostInput {
     host::HostTexture texture;
     host::InputFrame frame;
 
-    void create(const HostPicture& picture, uint32_t hardwareWidth, uint32_t hardwareHeight);
-    void upload(const HostPicture& picture);
+    void create(const Picture& picture, uint32_t hardwareWidth, uint32_t hardwareHeight);
+    void upload(const Picture& picture);
     void release() { texture.release(); }
 };
 
@@ -66,12 +62,12 @@ class HostTest : public GlTest {
                             const host::HostFramebuffer& output, const std::string& label);
 };
 
-HostPicture readPicture(const host::HostFramebuffer& output);
+Picture readPicture(const host::HostFramebuffer& output);
 
 // Pixels of `actual` that are not `expected` with every colour darkened by at most `maxDarkening`
 // (a share, 0..1) and alpha kept, one level of rounding allowed: the live picture under the
 // composite's scanlines. Reports at most a few pixels; "" when all match.
-std::string differencesFromLive(const HostPicture& actual, const HostPicture& expected, float maxDarkening);
+std::string differencesFromLive(const Picture& actual, const Picture& expected, float maxDarkening);
 
 // Heap bytes in use by the process (the GL driver keeps textures there too).
 size_t heapBytesInUse();

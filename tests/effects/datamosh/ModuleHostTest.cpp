@@ -55,7 +55,7 @@ TEST_P(HostSizes, EveryCallSucceedsAndLeavesTheHostStateAndALivePicture) {
     const uint32_t mix = parameterIndex("Mix");
     host::HostFramebuffer output;
     ASSERT_TRUE(output.create(c.width, c.height));
-    const HostPicture picture = gradientPicture(static_cast<int>(c.width), static_cast<int>(c.height));
+    const Picture picture = gradientPicture(static_cast<int>(c.width), static_cast<int>(c.height));
     HostInput input;
     input.create(picture, c.hardwareWidth, c.hardwareHeight);
 

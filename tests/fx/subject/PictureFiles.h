@@ -1,17 +1,13 @@
-// PNG pictures for the real-picture tests: read the fetched photos, write what the analyser made
-// so that a person can look at it.
+// What qorfx-net's runs of the networks see in the real pictures, to compare the analyser with.
 #pragma once
 
-#include "tests/fx/subject/SubjectRig.h"
+#include "tests/support/Picture.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qorfx::test {
-
-// RGBA8, top row first; an empty picture and the reason in `error` when the file cannot be read.
-Picture readPng(const std::string& path, std::string& error);
-bool writePng(const std::string& path, const Picture& picture);
 
 // What the segmentation network sees in a picture file, run by qorfx-net (QORFX_NET_TOOL) with
 // the model for that analysis size ("square" 256x256, "wide" 256x144): its output, top row first.

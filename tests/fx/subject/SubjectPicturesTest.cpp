@@ -4,6 +4,7 @@
 // what it saw beside the test binary.
 #include "tests/fx/subject/GlCallCounter.h"
 #include "tests/fx/subject/PictureFiles.h"
+#include "tests/support/PngFile.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
 

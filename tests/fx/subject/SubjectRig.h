@@ -5,6 +5,7 @@
 
 #include "fx/effect/SubjectInfo.h"
 #include "host/HostGl.h"
+#include "tests/support/Picture.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,12 +34,7 @@ void forgetEffectView();
 // The clock every instance reads; starts far from zero, moves only when told.
 void advanceTestClock(double seconds);
 
-// RGBA8 pictures, top row first as files are.
-struct Picture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+// Pictures here are top row first, as files are.
 Picture flatPicture(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 class SubjectRig {
