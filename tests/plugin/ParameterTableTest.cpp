@@ -2,6 +2,7 @@
 // groups, option elements), the values an instance stores and the texts it shows.
 #include "tests/ffgl/ModuleDriver.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/LookRows.h"
 
 #include <gtest/gtest.h>
 
@@ -71,60 +72,57 @@ void expectTable(const char* path, const std::vector<Row>& rows) {
     EXPECT_EQ(raw(module.callU32(ffgl::kDeinstantiateGL, 0, instance)), ffgl::kSuccess);
 }
 
+// The shared rows from `first` on, each holding its registered default.
+std::vector<Row> tableRows(uint32_t first, const std::vector<LookRow>& looks) {
+    std::vector<Row> rows;
+    for (const LookRow& look : looks) {
+        rows.push_back({first++, look.name, look.type, look.defaultValue, look.group, look.defaultValue,
+                        look.displayAtZero, look.displayAtDefault, look.displayAtOne});
+    }
+    return rows;
+}
+
 // A left-justified number padded to 140 columns, cut to the 127 characters a display text holds.
 std::string padded(const char* number) {
     return (number + std::string(140, ' ')).substr(0, 127);
 }
 
 TEST_F(ParameterTableTest, DatamoshRows) {
-    expectTable(QORFX_DATAMOSH_MODULE,
-                {
-                    {0, "Mosh", 10, 0.75f, "Look", 0.75f, "0 %", "75 %", "100 %"},
-                    {1, "Keyframe Every", 10, 0.35f, "Look", 0.35f, "0.5 s", "3.8 s", "10.0 s"},
-                    {2, "Beat Keyframe", 0, 0.0f, "Look", 0.0f, "0.00", "0.00", "1.00"},
-                    {3, "Keyframe Now", 1, 0.0f, "Look", 0.0f, "0.00", "0.00", "1.00"},
-                    {4, "Block Size", 10, 0.35f, "Look", 0.35f, "8 px", "22 px", "48 px"},
-                    {5, "Glitch Blocks", 10, 0.3f, "Look", 0.3f, "0 %", "30 %", "100 %"},
-                    {6, "Motion Boost", 10, 0.4f, "Look", 0.4f, "1.0x", "1.8x", "3.0x"},
-                    {7, "Scanlines", 10, 0.35f, "Look", 0.35f, "0 %", "35 %", "100 %"},
-                    {8, "Mix", 10, 1.0f, "Mix", 1.0f, "0 %", "100 %", "100 %"},
-                });
+    expectTable(QORFX_DATAMOSH_MODULE, tableRows(0, joined<LookRow>({moshLookRows(), {mixRow()}})));
 }
 
 TEST_F(ParameterTableTest, SubjectTestModuleRows) {
     const std::string longTail = " units, and then a long explanation that no";
-    expectTable(QORFX_SUBJECT_TEST_MODULE,
-                {
-                    {0, "Plain", 10, 0.25f, "Test", 0.25f, "0.00", "0.25", "1.00"},
-                    // The first field is no number: raw value, two decimals.
-                    {1, "Wordy", 10, 0.5f, "Test", 0.5f, "0.00", "0.50", "1.00"},
-                    // Only lo converts: lo 2, hi stays 1, format "%.2f".
-                    {2, "Half Spec", 10, 0.25f, "Test", 0.25f, "2.00", "1.75", "1.00"},
-                    // No second bar: lo and hi apply, format "%.2f".
-                    {3, "No Format", 10, 0.5f, "Test", 0.5f, "10.00", "15.00", "20.00"},
-                    // The format is cut to 47 characters.
-                    {4, "Long Format", 10, 0.5f, "Test", 0.5f, "0.000" + longTail, "0.500" + longTail,
-                     "1.000" + longTail},
-                    // The result is cut to 127 characters.
-                    {5, "Wide", 10, 0.5f, "Test", 0.5f, padded("0.00"), padded("0.50"), padded("1.00")},
-                    {6, "Choice", 11, 1.0f, "Options", 1.0f, "0.00", "1.00", "1.00"},
-                    {7, "Trailing", 11, 0.0f, "Options", 0.0f, "0.00", "0.00", "1.00"},
-                    // One unnamed element: every value is clamped to 0.
-                    {8, "Empty Options", 11, 0.0f, "Options", 0.0f, "0.00", "0.00", "0.00"},
-                    {9, "No Options", 11, 5.0f, "Options", 0.0f, "0.00", "0.00", "0.00"},
-                    // A boolean registers "on" above 0.5; its display spec is not used.
-                    {10, "Toggle", 0, 1.0f, "Switches", 1.0f, "0.00", "1.00", "1.00"},
-                    // An event always registers "off".
-                    {11, "Button", 1, 0.0f, "Switches", 0.0f, "0.00", "0.00", "1.00"},
-                    // Registered exactly, stored clamped; an empty group is no group.
-                    {12, "Overdriven", 10, 1.5f, "", 1.0f, "0.00", "1.00", "1.00"},
-                    // The whole name, not only the 16 characters hosts read.
-                    {13, "A Name Longer Than Sixteen", 10, 0.0f, "", 0.0f, "0.00", "0.00", "1.00"},
-                    {14, "Mix", 10, 1.0f, "Mix", 1.0f, "0 %", "100 %", "100 %"},
-                    {15, "Person", 11, 0.0f, "Person", 0.0f, "0.00", "0.00", "1.00"},
-                    {16, "Edge Soft", 10, 0.25f, "Person", 0.25f, "0 %", "25 %", "100 %"},
-                    {17, "Framing", 11, 0.0f, "Person", 0.0f, "0.00", "0.00", "1.00"},
-                });
+    expectTable(
+        QORFX_SUBJECT_TEST_MODULE,
+        joined<Row>({{
+                         {0, "Plain", 10, 0.25f, "Test", 0.25f, "0.00", "0.25", "1.00"},
+                         // The first field is no number: raw value, two decimals.
+                         {1, "Wordy", 10, 0.5f, "Test", 0.5f, "0.00", "0.50", "1.00"},
+                         // Only lo converts: lo 2, hi stays 1, format "%.2f".
+                         {2, "Half Spec", 10, 0.25f, "Test", 0.25f, "2.00", "1.75", "1.00"},
+                         // No second bar: lo and hi apply, format "%.2f".
+                         {3, "No Format", 10, 0.5f, "Test", 0.5f, "10.00", "15.00", "20.00"},
+                         // The format is cut to 47 characters.
+                         {4, "Long Format", 10, 0.5f, "Test", 0.5f, "0.000" + longTail, "0.500" + longTail,
+                          "1.000" + longTail},
+                         // The result is cut to 127 characters.
+                         {5, "Wide", 10, 0.5f, "Test", 0.5f, padded("0.00"), padded("0.50"), padded("1.00")},
+                         {6, "Choice", 11, 1.0f, "Options", 1.0f, "0.00", "1.00", "1.00"},
+                         {7, "Trailing", 11, 0.0f, "Options", 0.0f, "0.00", "0.00", "1.00"},
+                         // One unnamed element: every value is clamped to 0.
+                         {8, "Empty Options", 11, 0.0f, "Options", 0.0f, "0.00", "0.00", "0.00"},
+                         {9, "No Options", 11, 5.0f, "Options", 0.0f, "0.00", "0.00", "0.00"},
+                         // A boolean registers "on" above 0.5; its display spec is not used.
+                         {10, "Toggle", 0, 1.0f, "Switches", 1.0f, "0.00", "1.00", "1.00"},
+                         // An event always registers "off".
+                         {11, "Button", 1, 0.0f, "Switches", 0.0f, "0.00", "0.00", "1.00"},
+                         // Registered exactly, stored clamped; an empty group is no group.
+                         {12, "Overdriven", 10, 1.5f, "", 1.0f, "0.00", "1.00", "1.00"},
+                         // The whole name, not only the 16 characters hosts read.
+                         {13, "A Name Longer Than Sixteen", 10, 0.0f, "", 0.0f, "0.00", "0.00", "1.00"},
+                     },
+                     tableRows(14, joined<LookRow>({{mixRow()}, personRows()}))}));
 }
 
 TEST_F(ParameterTableTest, OptionElements) {

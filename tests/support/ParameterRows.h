@@ -4,6 +4,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
+#include "tests/support/LookRows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,16 @@ struct ParameterRow {
     const char* display;
     std::vector<std::string> elements;
 };
+
+// The shared rows, with the display at the default.
+inline std::vector<ParameterRow> parameterRows(const std::vector<LookRow>& looks) {
+    std::vector<ParameterRow> rows;
+    for (const LookRow& look : looks) {
+        rows.push_back(
+            {look.name, look.type, look.defaultValue, look.group, look.displayAtDefault, look.elements});
+    }
+    return rows;
+}
 
 // `instance` holds the defaults.
 inline void expectParameterRows(const host::PluginModule& module, const host::PluginInstance& instance,

@@ -31,8 +31,8 @@ Picture readPng(const std::string& path, std::string& error, RowOrder order) {
     picture.width = static_cast<int32_t>(image.width);
     picture.height = static_cast<int32_t>(image.height);
     picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgba.data(), rowStride(picture.width, order), nullptr) ==
-        0) {
+    if (png_image_finish_read(&image, nullptr, picture.rgba.data(), rowStride(picture.width, order),
+                              nullptr) == 0) {
         error = image.message;
         return Picture{};
     }
@@ -49,8 +49,8 @@ std::string writePng(const std::string& path, const Picture& picture, RowOrder o
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGBA;
-    const int ok = png_image_write_to_stdio(&image, file, 0, picture.rgba.data(), rowStride(picture.width, order),
-                                            nullptr);
+    const int ok = png_image_write_to_stdio(&image, file, 0, picture.rgba.data(),
+                                            rowStride(picture.width, order), nullptr);
     std::string error = ok != 0 ? "" : "cannot write '" + path + "': " + image.message;
     if (std::fclose(file) != 0 && error.empty()) {
         error = "cannot write '" + path + "': " + std::strerror(errno);

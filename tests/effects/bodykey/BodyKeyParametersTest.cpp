@@ -25,24 +25,23 @@ TEST_F(BodyKeyParametersTest, TableAsAHostReadsIt) {
     host::PluginInstance instance;
     ASSERT_TRUE(instance.instantiate(module, 64, 36, error)) << error;
 
-    expectParameterRows(
-        module, instance,
-        {
-            {"Output", ffgl::kTypeOption, 0.0f, "Look", "0.00", {"Key", "Cut Out", "Silhouette", "Matte"}},
-            {"Glow", ffgl::kTypeStandard, 0.0f, "Glow", "0 %", {}},
-            {"Glow Size", ffgl::kTypeStandard, 0.4f, "Glow", "85 px", {}},
-            {"Glow Hue", ffgl::kTypeStandard, 0.55f, "Glow", "198 deg", {}},
-            {"Beat Pulse", ffgl::kTypeStandard, 0.0f, "Glow", "0 %", {}},
-            {"Mix", ffgl::kTypeStandard, 1.0f, "Mix", "100 %", {}},
-            {"Person",
-             ffgl::kTypeOption,
-             0.0f,
-             "Person",
-             "0.00",
-             {"Auto", "AI Person", "Input Alpha", "Whole Frame"}},
-            {"Edge Soft", ffgl::kTypeStandard, 0.25f, "Person", "25 %", {}},
-            {"Framing", ffgl::kTypeOption, 0.0f, "Person", "0.00", {"Auto", "Close-Up", "Full Body"}},
-        });
+    expectParameterRows(module, instance,
+                        joined<ParameterRow>({
+                            {
+                                {"Output",
+                                 ffgl::kTypeOption,
+                                 0.0f,
+                                 "Look",
+                                 "0.00",
+                                 {"Key", "Cut Out", "Silhouette", "Matte"}},
+                                {"Glow", ffgl::kTypeStandard, 0.0f, "Glow", "0 %", {}},
+                                {"Glow Size", ffgl::kTypeStandard, 0.4f, "Glow", "85 px", {}},
+                                {"Glow Hue", ffgl::kTypeStandard, 0.55f, "Glow", "198 deg", {}},
+                                {"Beat Pulse", ffgl::kTypeStandard, 0.0f, "Glow", "0 %", {}},
+                            },
+                            parameterRows({mixRow()}),
+                            parameterRows(personRows()),
+                        }));
 
     // the ends of the ranges, as the glow's mapping reads them
     struct Shown {

@@ -214,7 +214,8 @@ TEST_F(EndToEnd, DefaultLookMoshesOnlyWhatMoves) {
             sheet = {live, shown};
         }
     }
-    EXPECT_EQ(writePng(picturePath("datamosh_clip_default.png"), sideBySide(sheet), RowOrder::BottomFirst), "");
+    EXPECT_EQ(writePng(picturePath("datamosh_clip_default.png"), sideBySide(sheet), RowOrder::BottomFirst),
+              "");
 }
 
 } // namespace
