@@ -1,7 +1,7 @@
 // What a careless or hostile host can pass: null and unknown instances, null records, indices out
 // of range, non-finite numbers, small or missing buffers. Every such call fails (or gives the
 // request's documented "none") and changes nothing.
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 #include "tests/support/GlTestContext.h"
 
 #include <gtest/gtest.h>

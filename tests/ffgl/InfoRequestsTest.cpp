@@ -1,6 +1,6 @@
 // Requests about the plug-in itself: identity records, capabilities, the prototype's lifetime and
 // codes the module does not answer.
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 #include "tests/support/GlTestContext.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Instances from instantiation (18) to de-instantiation (19), the failure path of GL
 // initialisation, and when the module's log messages reach the host.
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 #include "tests/support/GlTestContext.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A process without any GL context and without loaded GL entry points: any GL call the module made
 // through them would crash. Parameter questions must work here; instantiation must fail cleanly.
 #include "platform/HeadlessGlContext.h"
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The thumbnail (42) as a host's effect browser asks for it: no GL context in this process, no
 // instance, not even initialise (34) first.
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The parameter table as a host sees it through plugMain: registration (names, types, defaults,
 // groups, option elements), the values an instance stores and the texts it shows.
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/LookRows.h"
 

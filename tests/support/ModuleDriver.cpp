@@ -1,4 +1,4 @@
-#include "tests/ffgl/ModuleDriver.h"
+#include "tests/support/ModuleDriver.h"
 
 #include <atomic>
 #include <chrono>
