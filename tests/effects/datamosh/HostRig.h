@@ -17,7 +17,6 @@
 namespace qorfx::test {
 
 // Pictures here are RGBA8 premultiplied, bottom row first, as GL reads them back.
-
 Picture makePicture(int width, int height, const std::function<void(int x, int y, uint8_t* rgba)>& fill);
 
 Picture crop(const Picture& picture, int x, int y, int width, int height);

@@ -16,7 +16,8 @@ constexpr int32_t kW = 256;
 constexpr int32_t kH = 144;
 constexpr int32_t kN = kW * kH;
 
-struct Picture {
+// A network input and the mask for it, as the worker holds them.
+struct MaskedFrame {
     std::vector<float> input = std::vector<float>(kN * 3, 0.25f); // network input, top row first
     std::vector<float> mask = std::vector<float>(kN, 0.0f);
 
@@ -94,7 +95,7 @@ TEST(PersonRegion, LargestRegionDecidesThePerson) {
     // N / 400 = 92 pixels at 256x144 is not yet a person
     for (const Row& row : {Row{"92 pixels", 92, false}, Row{"93 pixels", 93, true}}) {
         SCOPED_TRACE(row.name);
-        Picture picture;
+        MaskedFrame picture;
         for (int32_t i = 0; i < row.pixels; ++i) {
             picture.mask[static_cast<size_t>(40 + i / 10) * kW + 100 + i % 10] = 1.0f;
         }
@@ -105,7 +106,7 @@ TEST(PersonRegion, LargestRegionDecidesThePerson) {
 }
 
 TEST(PersonRegion, EqualRegionsTheFirstInScanOrderIsMeasured) {
-    Picture picture;
+    MaskedFrame picture;
     picture.fill(200, 10, 10, 10, 1.0f); // starts on row 10, right
     picture.fill(10, 50, 10, 10, 1.0f);  // starts on row 50, left
     picture.fill(100, 100, 1, 1, 1.0f);  // a speck: counts for coverage, not for the box
@@ -119,7 +120,7 @@ TEST(PersonRegion, EqualRegionsTheFirstInScanOrderIsMeasured) {
 }
 
 TEST(PersonRegion, OneRowRegionHeadIsLimitedByTwoRows) {
-    Picture picture;
+    MaskedFrame picture;
     picture.fill(50, 20, 100, 1, 1.0f);
     const fx::SubjectInfo info = picture.measure();
     ASSERT_TRUE(info.hasPerson);
@@ -129,7 +130,7 @@ TEST(PersonRegion, OneRowRegionHeadIsLimitedByTwoRows) {
 }
 
 TEST(PersonRegion, HeadSitsInTheTopRowsOfATallRegion) {
-    Picture picture;
+    MaskedFrame picture;
     picture.fill(100, 30, 40, 100, 1.0f); // a body...
     picture.fill(112, 20, 16, 10, 1.0f);  // ...with a narrower head on top
     const fx::SubjectInfo info = picture.measure();
@@ -141,7 +142,7 @@ TEST(PersonRegion, HeadSitsInTheTopRowsOfATallRegion) {
 }
 
 TEST(SubjectMeasure, WithoutPersonTheDefaultsStand) {
-    Picture picture;
+    MaskedFrame picture;
     picture.fill(0, 0, kW, kH, 0.49f);
     const fx::SubjectInfo info = picture.measure();
     const fx::SubjectInfo defaults;
@@ -158,7 +159,7 @@ TEST(SubjectMeasure, WithoutPersonTheDefaultsStand) {
 }
 
 TEST(SubjectMeasure, HalfCountsAsPersonEverywhere) {
-    Picture picture;
+    MaskedFrame picture;
     picture.fill(0, 0, kW, kH, 0.5f);
     const fx::SubjectInfo info = picture.measure();
     EXPECT_TRUE(info.hasPerson);
@@ -185,7 +186,7 @@ TEST(SubjectMeasure, LumaRangesOfFrameAndPersonAndTheAlphaSubject) {
         for (size_t i = 3; i < bytes.size(); i += 4) {
             bytes[i] = row.alpha;
         }
-        Picture picture;
+        MaskedFrame picture;
         const int32_t transparent = fx::packSegmentationInput(bytes.data(), kW, kH, picture.input.data());
         picture.fill(60, 20, 50, 80, 1.0f);
         const fx::SubjectInfo info = picture.measure(transparent);
