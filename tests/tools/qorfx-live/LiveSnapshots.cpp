@@ -24,19 +24,19 @@ std::string makeClip(const std::string& folder) {
     return in(folder, "clip.mkv");
 }
 
-Rgba readPng(const std::string& folder, const std::string& path, int width, int height) {
-    std::vector<Rgba> frames;
+Picture readPng(const std::string& folder, const std::string& path, int width, int height) {
+    std::vector<Picture> frames;
     std::string error;
     EXPECT_TRUE(readFrames(folder, path, width, height, frames, error)) << error;
-    return frames.empty() ? Rgba{} : frames.front();
+    return frames.empty() ? Picture{} : frames.front();
 }
 
 // What qorfx-render gives for frame `index` of `input` (empty: the built-in clip) with the options
 // `same` that both tools take alike (--set, --size).
 namespace {
 
-Rgba renderReference(const std::string& folder, const std::string& input, long long index,
-                     const std::vector<std::string>& same, int width, int height) {
+Picture renderReference(const std::string& folder, const std::string& input, long long index,
+                        const std::vector<std::string>& same, int width, int height) {
     std::vector<std::string> args = {
         "--fast", "-y", "--frames", std::to_string(index + 1), "-o", in(folder, "reference.png")};
     if (!input.empty()) {
@@ -54,11 +54,11 @@ void expectSnapshotMatches(const std::string& folder, const std::string& out, co
                            const std::vector<std::string>& same, int width, int height, bool equal) {
     const long long index = numberAfter(out, "input frame ");
     ASSERT_GE(index, 0) << out;
-    const Rgba shown = readPng(folder, in(folder, "snapshot.png"), width, height);
-    const Rgba reference = renderReference(folder, input, index, same, width, height);
-    ASSERT_EQ(shown.pixels.size(), reference.pixels.size());
+    const Picture shown = readPng(folder, in(folder, "snapshot.png"), width, height);
+    const Picture reference = renderReference(folder, input, index, same, width, height);
+    ASSERT_EQ(shown.rgba.size(), reference.rgba.size());
     if (equal) {
-        EXPECT_TRUE(shown.pixels == reference.pixels)
+        EXPECT_TRUE(shown.rgba == reference.rgba)
             << "input frame " << index << ": mean difference " << meanDifference(shown, reference);
     } else {
         EXPECT_GT(meanDifference(shown, reference), 3.0)

@@ -198,15 +198,15 @@ TEST(LiveTool, AnOscPresetSwitchesTheLookWholeOrNotAtAll) {
 }
 
 // The mean of each colour channel.
-std::vector<double> meanColour(const Rgba& picture) {
+std::vector<double> meanColour(const Picture& picture) {
     std::vector<double> sum(3, 0.0);
-    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
         for (int c = 0; c < 3; ++c) {
-            sum[c] += picture.pixels[i + c];
+            sum[c] += picture.rgba[i + c];
         }
     }
     for (auto& s : sum) {
-        s /= static_cast<double>(picture.pixels.size() / 4);
+        s /= static_cast<double>(picture.rgba.size() / 4);
     }
     return sum;
 }
@@ -318,11 +318,11 @@ TEST(LiveTool, AnInputThatStopsMidShowLeavesTheLastFrame) {
 }
 
 // The last frame of a recording, decoded.
-Rgba lastRecordedFrame(const std::string& folder, const std::string& recording, int width, int height) {
-    std::vector<Rgba> frames;
+Picture lastRecordedFrame(const std::string& folder, const std::string& recording, int width, int height) {
+    std::vector<Picture> frames;
     std::string error;
     EXPECT_TRUE(readFrames(folder, recording, width, height, frames, error)) << error;
-    return frames.empty() ? Rgba{} : frames.back();
+    return frames.empty() ? Picture{} : frames.back();
 }
 
 TEST(LiveTool, RecordingHoldsWhatTheWindowShowedThroughAFloodOfOsc) {
@@ -347,9 +347,9 @@ TEST(LiveTool, RecordingHoldsWhatTheWindowShowedThroughAFloodOfOsc) {
     EXPECT_EQ(shape.height, 360);
     EXPECT_EQ(probeCodec(folder, recording), "ffv1,unknown,bgra");
     // Lossless: the file ends on exactly the frame the window showed last.
-    const Rgba shown = readPng(folder, in(folder, "snapshot.png"), 640, 360);
-    const Rgba last = lastRecordedFrame(folder, recording, 640, 360);
-    EXPECT_TRUE(shown.pixels == last.pixels) << "mean difference " << meanDifference(shown, last);
+    const Picture shown = readPng(folder, in(folder, "snapshot.png"), 640, 360);
+    const Picture last = lastRecordedFrame(folder, recording, 640, 360);
+    EXPECT_TRUE(shown.rgba == last.rgba) << "mean difference " << meanDifference(shown, last);
 }
 
 TEST(LiveTool, CtrlCFinishesTheRecording) {

@@ -57,7 +57,7 @@ double numberAfter(const std::string& text, const std::string& label) {
 TEST(RenderBeatFromAudio, TheClickTracksTempoIsFoundAndKeyframesLandOnItsBars) {
     const std::string work = freshWorkFolder();
     const std::string clip = makeClip(work, "clicks.mkv", clickTrack());
-    std::vector<Rgba> inputs;
+    std::vector<Picture> inputs;
     std::string error;
     ASSERT_TRUE(readFrames(work, clip, 32, 18, inputs, error)) << error;
     ASSERT_EQ(inputs.size(), static_cast<size_t>(kRate * kSeconds));
@@ -73,7 +73,7 @@ TEST(RenderBeatFromAudio, TheClickTracksTempoIsFoundAndKeyframesLandOnItsBars) {
         EXPECT_NEAR(numberAfter(run.out, "clicks.mkv': "), kBpm, 0.5) << run.out;
         EXPECT_NEAR(numberAfter(run.out, "first beat at "), kFirstBeat, 0.5 / kRate) << run.out;
 
-        std::vector<Rgba> outputs;
+        std::vector<Picture> outputs;
         ASSERT_TRUE(readFrames(work, out, 32, 18, outputs, error)) << error;
         ASSERT_EQ(outputs.size(), inputs.size());
         std::vector<int> keys;

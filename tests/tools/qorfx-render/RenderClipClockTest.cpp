@@ -63,7 +63,7 @@ TEST(RenderClipClock, TheSameRenderOnAQuietAndOnABusyMachineGivesTheSameFrames) 
     const int frames = 20;
     for (const Module& module : modules) {
         SCOPED_TRACE(module.name);
-        std::vector<Rgba> renders[2];
+        std::vector<Picture> renders[2];
         for (int run = 0; run < 2; ++run) {
             const std::string out = (fs::path(work) / (std::to_string(run) + "-%04d.png")).string();
             std::vector<std::string> args = {clip,     "--plugin", module.path,
@@ -84,7 +84,7 @@ TEST(RenderClipClock, TheSameRenderOnAQuietAndOnABusyMachineGivesTheSameFrames) 
             ASSERT_EQ(renders[run].size(), static_cast<size_t>(frames));
         }
         for (int i = 0; i < frames; ++i) {
-            EXPECT_EQ(renders[0][i].pixels, renders[1][i].pixels) << "frame " << i;
+            EXPECT_EQ(renders[0][i].rgba, renders[1][i].rgba) << "frame " << i;
         }
     }
 }
@@ -95,12 +95,12 @@ TEST(RenderClipClock, TheSameRenderOnAQuietAndOnABusyMachineGivesTheSameFrames) 
 TEST(RenderClipClock, TimedKeyframesLandWhereTheClipsTimeSaysAtEachFrameRate) {
     const std::string work = freshWorkFolder();
     const int frames = 40;
-    std::vector<Rgba> inputs;
+    std::vector<Picture> inputs;
     for (int i = 0; i < frames; ++i) {
         const auto level = [](int step) { return static_cast<uint8_t>(20 + 70 * (step % 4)); };
-        Rgba picture{32, 18, {}};
+        Picture picture{32, 18, {}};
         for (int p = 0; p < 32 * 18; ++p) {
-            picture.pixels.insert(picture.pixels.end(), {level(i), level(i / 4), level(i / 16), 255});
+            picture.rgba.insert(picture.rgba.end(), {level(i), level(i / 4), level(i / 16), 255});
         }
         inputs.push_back(std::move(picture));
     }
@@ -126,7 +126,7 @@ TEST(RenderClipClock, TimedKeyframesLandWhereTheClipsTimeSaysAtEachFrameRate) {
                              "--set", "Keyframe Every=0", "--set", "Mosh=1", "--set", "Scanlines=0", "--set",
                              "Glitch Blocks=0", "-o", out, "-y"});
         ASSERT_EQ(render.exitCode, 0) << render.err;
-        std::vector<Rgba> outputs;
+        std::vector<Picture> outputs;
         ASSERT_TRUE(readFrames(work, out, 32, 18, outputs, error)) << error;
         ASSERT_EQ(outputs.size(), inputs.size());
         std::vector<int> live;

@@ -21,16 +21,16 @@ constexpr int kHeight = 36;
 constexpr int kFrames = 4;
 
 // Colour gradients and a moving stripe under an alpha ramp from transparent (left) to opaque.
-std::vector<Rgba> rampClip(int width, int height) {
-    std::vector<Rgba> frames(kFrames);
+std::vector<Picture> rampClip(int width, int height) {
+    std::vector<Picture> frames(kFrames);
     for (int f = 0; f < kFrames; ++f) {
-        Rgba& p = frames[static_cast<size_t>(f)];
+        Picture& p = frames[static_cast<size_t>(f)];
         p.width = width;
         p.height = height;
-        p.pixels.resize(static_cast<size_t>(width) * height * 4);
+        p.rgba.resize(static_cast<size_t>(width) * height * 4);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+                uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
                 const bool stripe = (x + y + f * 5) % 16 < 4;
                 px[0] = static_cast<uint8_t>(stripe ? 240 : 40 + x * 3);
                 px[1] = static_cast<uint8_t>(stripe ? 230 : 30 + y * 5);
@@ -43,14 +43,14 @@ std::vector<Rgba> rampClip(int width, int height) {
 }
 
 // The picture as a codec without alpha shows it: over black, opaque.
-Rgba overBlack(const Rgba& p) {
-    Rgba out = p;
-    for (size_t i = 0; i < out.pixels.size(); i += 4) {
-        const unsigned a = p.pixels[i + 3];
+Picture overBlack(const Picture& p) {
+    Picture out = p;
+    for (size_t i = 0; i < out.rgba.size(); i += 4) {
+        const unsigned a = p.rgba[i + 3];
         for (size_t c = 0; c < 3; ++c) {
-            out.pixels[i + c] = static_cast<uint8_t>((p.pixels[i + c] * a + 127) / 255);
+            out.rgba[i + c] = static_cast<uint8_t>((p.rgba[i + c] * a + 127) / 255);
         }
-        out.pixels[i + 3] = 255;
+        out.rgba[i + 3] = 255;
     }
     return out;
 }
@@ -61,12 +61,12 @@ struct Error {
     int worstAlpha = 0;
 };
 
-Error compare(const std::vector<Rgba>& expected, const std::vector<Rgba>& got) {
+Error compare(const std::vector<Picture>& expected, const std::vector<Picture>& got) {
     Error e;
     size_t n = 0;
     for (size_t f = 0; f < expected.size(); ++f) {
-        for (size_t i = 0; i < expected[f].pixels.size(); ++i) {
-            const int d = std::abs(int{expected[f].pixels[i]} - int{got[f].pixels[i]});
+        for (size_t i = 0; i < expected[f].rgba.size(); ++i) {
+            const int d = std::abs(int{expected[f].rgba[i]} - int{got[f].rgba[i]});
             e.mean += d;
             ++n;
             if (i % 4 == 3) {
@@ -122,7 +122,7 @@ class RenderToolCodec : public ::testing::Test {
     std::string reference() const { return (fs::path(work) / "ref%03d.png").string(); }
 
     std::string work;
-    std::vector<Rgba> rendered;
+    std::vector<Picture> rendered;
 };
 
 TEST_F(RenderToolCodec, WrittenAndReadBackAsRendered) {
@@ -134,14 +134,14 @@ TEST_F(RenderToolCodec, WrittenAndReadBackAsRendered) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(probeCodec(work, out), c.probed);
 
-        std::vector<Rgba> back;
+        std::vector<Picture> back;
         std::string error;
         ASSERT_TRUE(readFrames(work, out, kWidth, kHeight, back, error)) << error;
         ASSERT_EQ(back.size(), rendered.size());
         // Colour as a host shows it, over black: straight colour under nearly no alpha is invisible and,
         // after DXT or chroma subsampling, meaningless. Alpha as written.
-        std::vector<Rgba> shown(rendered.size());
-        std::vector<Rgba> shownBack(back.size());
+        std::vector<Picture> shown(rendered.size());
+        std::vector<Picture> shownBack(back.size());
         std::transform(rendered.begin(), rendered.end(), shown.begin(), overBlack);
         std::transform(back.begin(), back.end(), shownBack.begin(), overBlack);
         Error e = compare(shown, shownBack);
@@ -168,20 +168,20 @@ TEST_F(RenderToolCodec, FilesWithAlphaAreInputsWithAlpha) {
             runRender(work, {input(), "--plugin", QORFX_STUB_COPY, "--fast", "--codec", codec, "-o", clip})
                 .exitCode,
             0);
-        std::vector<Rgba> decoded;
+        std::vector<Picture> decoded;
         std::string error;
         ASSERT_TRUE(readFrames(work, clip, kWidth, kHeight, decoded, error)) << error;
         const std::string again = (fs::path(work) / (std::string(codec) + "-again%03d.png")).string();
         const ToolRun run = runRender(work, {clip, "--plugin", QORFX_STUB_COPY, "--fast", "-o", again});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> through;
+        std::vector<Picture> through;
         ASSERT_TRUE(readFrames(work, again, kWidth, kHeight, through, error)) << error;
         ASSERT_EQ(through.size(), decoded.size());
         // Premultiplied inside GL: colour under low alpha loses a little, what shows of it and the
         // alpha nothing.
         EXPECT_EQ(compare(decoded, through).worstAlpha, 0);
-        std::vector<Rgba> shown(decoded.size());
-        std::vector<Rgba> shownThrough(through.size());
+        std::vector<Picture> shown(decoded.size());
+        std::vector<Picture> shownThrough(through.size());
         std::transform(decoded.begin(), decoded.end(), shown.begin(), overBlack);
         std::transform(through.begin(), through.end(), shownThrough.begin(), overBlack);
         EXPECT_LE(compare(shown, shownThrough).worst, 1);
@@ -203,8 +203,8 @@ TEST_F(RenderToolCodec, HapSizesArePaddedToItsBlocksWithThePictureUnchanged) {
     ASSERT_TRUE(probe(work, out, shape, error)) << error;
     EXPECT_EQ(shape.width, kWidth);
     EXPECT_EQ(shape.height, kHeight);
-    std::vector<Rgba> exact;
-    std::vector<Rgba> padded;
+    std::vector<Picture> exact;
+    std::vector<Picture> padded;
     ASSERT_TRUE(
         readFrames(work, (fs::path(work) / "odd-png.mov").string(), kWidth - 2, kHeight - 3, exact, error))
         << error;

@@ -132,12 +132,12 @@ bool packetOffsets(const std::string& folder, const std::string& path, std::vect
     return run.exitCode == 0 && !offsets.empty();
 }
 
-bool writePngs(const std::string& folder, const std::vector<Rgba>& pictures, const std::string& path,
+bool writePngs(const std::string& folder, const std::vector<Picture>& pictures, const std::string& path,
                std::string& error) {
     const std::string raw = (fs::path(folder) / ".pictures.rgba").string();
     std::string bytes;
     for (const auto& p : pictures) {
-        bytes.append(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size());
+        bytes.append(reinterpret_cast<const char*>(p.rgba.data()), p.rgba.size());
     }
     writeFile(raw, bytes);
     const std::string size =
@@ -153,7 +153,7 @@ bool writePngs(const std::string& folder, const std::vector<Rgba>& pictures, con
 }
 
 bool readFrames(const std::string& folder, const std::string& path, int width, int height,
-                std::vector<Rgba>& frames, std::string& error) {
+                std::vector<Picture>& frames, std::string& error) {
     const std::string raw = (fs::path(folder) / ".frames.rgba").string();
     if (!runFfmpeg(folder, {"-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", raw}, error)) {
         return false;
@@ -168,28 +168,28 @@ bool readFrames(const std::string& folder, const std::string& path, int width, i
     }
     frames.clear();
     for (size_t at = 0; at < bytes.size(); at += frameBytes) {
-        Rgba frame{width, height,
-                   std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(at),
-                                        bytes.begin() + static_cast<ptrdiff_t>(at + frameBytes))};
+        Picture frame{width, height,
+                      std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(at),
+                                           bytes.begin() + static_cast<ptrdiff_t>(at + frameBytes))};
         frames.push_back(std::move(frame));
     }
     return true;
 }
 
-double meanDifference(const Rgba& a, const Rgba& b) {
+double meanDifference(const Picture& a, const Picture& b) {
     double sum = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i]));
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
     }
-    return a.pixels.empty() ? 0.0 : sum / static_cast<double>(a.pixels.size());
+    return a.rgba.empty() ? 0.0 : sum / static_cast<double>(a.rgba.size());
 }
 
-Rgba flippedUpsideDown(const Rgba& picture) {
-    Rgba out = picture;
+Picture flippedUpsideDown(const Picture& picture) {
+    Picture out = picture;
     const size_t stride = static_cast<size_t>(picture.width) * 4;
     for (int y = 0; y < picture.height; ++y) {
-        std::copy_n(picture.pixels.begin() + static_cast<ptrdiff_t>(y * stride), stride,
-                    out.pixels.begin() + static_cast<ptrdiff_t>((picture.height - 1 - y) * stride));
+        std::copy_n(picture.rgba.begin() + static_cast<ptrdiff_t>(y * stride), stride,
+                    out.rgba.begin() + static_cast<ptrdiff_t>((picture.height - 1 - y) * stride));
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // RGBA8, straight alpha, top row first.
 #pragma once
 
+#include "tests/support/Picture.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,23 +46,16 @@ std::string probeCodec(const std::string& folder, const std::string& path);
 bool packetOffsets(const std::string& folder, const std::string& path, std::vector<long long>& offsets,
                    std::string& error);
 
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    const uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
-};
-
 // Writes pictures of one size as PNG through ffmpeg: one file, or a sequence when `path` holds %d.
-bool writePngs(const std::string& folder, const std::vector<Rgba>& pictures, const std::string& path,
+bool writePngs(const std::string& folder, const std::vector<Picture>& pictures, const std::string& path,
                std::string& error);
 // Decodes every frame of a file or a %d sequence through ffmpeg; all have the given size.
 bool readFrames(const std::string& folder, const std::string& path, int width, int height,
-                std::vector<Rgba>& frames, std::string& error);
+                std::vector<Picture>& frames, std::string& error);
 
 // Mean absolute difference per channel of two pictures of one size, over r, g, b and a.
-double meanDifference(const Rgba& a, const Rgba& b);
-Rgba flippedUpsideDown(const Rgba& picture);
+double meanDifference(const Picture& a, const Picture& b);
+Picture flippedUpsideDown(const Picture& picture);
 
 // The names in `folder`, sorted.
 std::vector<std::string> folderListing(const std::string& folder);

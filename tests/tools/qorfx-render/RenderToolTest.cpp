@@ -29,11 +29,11 @@ std::string join(const std::vector<std::string>& parts) {
 // survives premultiplying and un-premultiplying in 8 bits exactly: at alpha 51 the colours are
 // multiples of 5, and clear pixels are black. Green runs from 0 at the top to 255 at the bottom,
 // red changes along each row, so a flip or a mirror shows.
-Rgba exactPicture(int width, int height, int frame) {
-    Rgba p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+Picture exactPicture(int width, int height, int frame) {
+    Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+            uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
             const int alpha = x < width / 3 ? 255 : x < 2 * width / 3 ? 51 : 0;
             const int r = (x * 40 + frame * 25) % 256 / 5 * 5;
             const int g = y * 255 / std::max(height - 1, 1) / 5 * 5;
@@ -49,14 +49,14 @@ Rgba exactPicture(int width, int height, int frame) {
 }
 
 // An opaque textured picture: a hash pattern around a base colour.
-Rgba texturedPicture(int width, int height, const uint8_t base[3], unsigned seed) {
-    Rgba p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+Picture texturedPicture(int width, int height, const uint8_t base[3], unsigned seed) {
+    Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned h =
                 static_cast<unsigned>(x / 2) * 73856093u ^ static_cast<unsigned>(y / 2) * 19349663u ^ seed;
             h = (h ^ (h >> 13)) * 0x5bd1e995u;
-            uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+            uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
             for (int c = 0; c < 3; ++c) {
                 px[c] = static_cast<uint8_t>(
                     std::clamp(base[c] + static_cast<int>((h >> (8 * c)) & 63) - 32, 0, 255));
@@ -67,7 +67,7 @@ Rgba texturedPicture(int width, int height, const uint8_t base[3], unsigned seed
     return p;
 }
 
-std::string firstDifference(const Rgba& expected, const Rgba& actual) {
+std::string firstDifference(const Picture& expected, const Picture& actual) {
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
             const uint8_t* e = expected.at(x, y);
@@ -252,7 +252,7 @@ TEST(RenderTool, MixZeroGivesBackTheInputPixelForPixel) {
             fs::remove_all(folder);
             fs::create_directories(folder);
         }
-        std::vector<Rgba> input;
+        std::vector<Picture> input;
         for (int f = 0; f < c.frames; ++f) {
             input.push_back(exactPicture(c.width, c.height, f));
         }
@@ -271,13 +271,13 @@ TEST(RenderTool, MixZeroGivesBackTheInputPixelForPixel) {
         }
         const ToolRun run = runRender(work, args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> output;
+        std::vector<Picture> output;
         ASSERT_TRUE(
             readFrames(work, (fs::path(out) / "f%03d.png").string(), c.width, c.height, output, error))
             << error;
         ASSERT_EQ(output.size(), input.size());
         for (size_t f = 0; f < input.size(); ++f) {
-            EXPECT_TRUE(output[f].pixels == input[f].pixels)
+            EXPECT_TRUE(output[f].rgba == input[f].rgba)
                 << "frame " << f << ": " << firstDifference(input[f], output[f]);
         }
     }
@@ -288,10 +288,10 @@ TEST(RenderTool, MixZeroGivesBackTheInputPixelForPixel) {
 TEST(RenderTool, AsymmetricPictureStaysUprightWithTheEffectOn) {
     const std::string work = freshWorkFolder();
     const uint8_t grey[3] = {90, 90, 90};
-    Rgba picture = texturedPicture(64, 48, grey, 1);
+    Picture picture = texturedPicture(64, 48, grey, 1);
     for (int y = 0; y < 16; ++y) { // a white block in the top-left corner
         for (int x = 0; x < 20; ++x) {
-            std::fill_n(picture.pixels.begin() + (static_cast<ptrdiff_t>(y) * 64 + x) * 4, 3, uint8_t{250});
+            std::fill_n(picture.rgba.begin() + (static_cast<ptrdiff_t>(y) * 64 + x) * 4, 3, uint8_t{250});
         }
     }
     std::string error;
@@ -303,7 +303,7 @@ TEST(RenderTool, AsymmetricPictureStaysUprightWithTheEffectOn) {
         const ToolRun run =
             runRender(work, {in, "-o", out, "--fast", "--texture", texture, "--set", "Scanlines=0"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> output;
+        std::vector<Picture> output;
         ASSERT_TRUE(readFrames(work, out, 64, 48, output, error)) << error;
         ASSERT_EQ(output.size(), 1u);
         const double same = meanDifference(output[0], picture);
@@ -325,7 +325,7 @@ struct PressCase {
 TEST(RenderTool, PressCausesAKeyframeAtItsTime) {
     const std::string work = freshWorkFolder();
     const uint8_t blue[3] = {40, 60, 200}, orange[3] = {225, 150, 40}, green[3] = {60, 210, 90};
-    std::vector<Rgba> clip;
+    std::vector<Picture> clip;
     for (int f = 0; f < 15; ++f) {
         clip.push_back(f < 5    ? texturedPicture(64, 48, blue, 11)
                        : f < 10 ? texturedPicture(64, 48, orange, 29)
@@ -364,7 +364,7 @@ TEST(RenderTool, PressCausesAKeyframeAtItsTime) {
         SCOPED_TRACE("qorfx-render " + join(args) + "\nexpected live frames: " + c.live);
         const ToolRun run = runRender(work, args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> output;
+        std::vector<Picture> output;
         ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%03d.png").string(), 64, 48, output, error)) << error;
         ASSERT_EQ(output.size(), clip.size());
         std::string live, distances;
@@ -416,21 +416,21 @@ TEST(RenderTool, ListShowsTheParametersAsAHostDoes) {
 // 2.4 s (frame 72); the video and the contact sheet that the first README command writes.
 TEST(RenderTool, BuiltInClipIsDeterministicWithAHardCut) {
     const std::string work = freshWorkFolder();
-    std::vector<std::vector<Rgba>> runs;
+    std::vector<std::vector<Picture>> runs;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::string out = (fs::path(work) / ("run" + std::to_string(attempt))).string();
         fs::create_directories(out);
         const ToolRun run = runRender(work, {"-o", (fs::path(out) / "f%03d.png").string(), "--size", "64x36",
                                              "--set", "Mix=0", "--fast"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> frames;
+        std::vector<Picture> frames;
         std::string error;
         ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%03d.png").string(), 64, 36, frames, error)) << error;
         runs.push_back(std::move(frames));
     }
     ASSERT_EQ(runs[0].size(), 120u);
     for (size_t f = 0; f < runs[0].size(); ++f) {
-        EXPECT_TRUE(runs[0][f].pixels == runs[1][f].pixels) << "frame " << f << " differs between runs";
+        EXPECT_TRUE(runs[0][f].rgba == runs[1][f].rgba) << "frame " << f << " differs between runs";
     }
     const auto& frames = runs[0];
     for (const size_t f : {1, 30, 71, 73, 119}) {
@@ -468,22 +468,22 @@ TEST(RenderTool, PlugInMarksComeOutUprightAndStraight) {
         const ToolRun run = runRender(work, {"-o", (fs::path(out) / "f%d.png").string(), "--frames", "2",
                                              "--size", size, "--fast", "--plugin", QORFX_STUB_HOST_CHECK});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        std::vector<Rgba> output;
+        std::vector<Picture> output;
         std::string error;
         ASSERT_TRUE(readFrames(work, (fs::path(out) / "f%d.png").string(), width, height, output, error))
             << error;
         ASSERT_EQ(output.size(), 2u);
-        Rgba expected{width, height, {}};
+        Picture expected{width, height, {}};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const bool bottom = y == height - 1;
-                expected.pixels.insert(
-                    expected.pixels.end(),
+                expected.rgba.insert(
+                    expected.rgba.end(),
                     {uint8_t(bottom ? 255 : 128), uint8_t(bottom ? 0 : 64), 0, uint8_t(bottom ? 255 : 80)});
             }
         }
         for (size_t f = 0; f < output.size(); ++f) {
-            EXPECT_TRUE(output[f].pixels == expected.pixels)
+            EXPECT_TRUE(output[f].rgba == expected.rgba)
                 << "frame " << f << ": " << firstDifference(expected, output[f]);
         }
     }
@@ -621,8 +621,8 @@ TEST(RenderTool, BeatInfoCarriesTheBarPhaseOfClipTime) {
 }
 
 // The contact sheet of `clip` as PNG pictures in `in`, rendered through the copy plug-in.
-void contactSheetOf(const std::string& work, const std::string& in, const std::vector<Rgba>& clip,
-                    Rgba& sheet) {
+void contactSheetOf(const std::string& work, const std::string& in, const std::vector<Picture>& clip,
+                    Picture& sheet) {
     std::string error;
     ASSERT_TRUE(writePngs(work, clip, (fs::path(in) / "f%03d.png").string(), error)) << error;
     const std::string path = (fs::path(in) / "sheet.png").string();
@@ -632,7 +632,7 @@ void contactSheetOf(const std::string& work, const std::string& in, const std::v
     ASSERT_EQ(run.exitCode, 0) << run.err;
     VideoShape shape;
     ASSERT_TRUE(probe(work, path, shape, error)) << error;
-    std::vector<Rgba> pictures;
+    std::vector<Picture> pictures;
     ASSERT_TRUE(readFrames(work, path, shape.width, shape.height, pictures, error)) << error;
     ASSERT_EQ(pictures.size(), 1u);
     sheet = std::move(pictures[0]);
@@ -646,24 +646,24 @@ TEST(RenderTool, ContactSheetShowsTheFirstAndLastFrames) {
         SCOPED_TRACE(std::to_string(count) + " frames");
         const std::string in = (fs::path(work) / ("in" + std::to_string(count))).string();
         fs::create_directories(in);
-        std::vector<Rgba> clip;
+        std::vector<Picture> clip;
         for (int f = 0; f < count; ++f) {
             const uint8_t value = f == count - 1 ? 255 : 90;
-            Rgba p{16, 12, std::vector<uint8_t>(16 * 12 * 4, value)};
-            for (size_t i = 0; i < p.pixels.size(); i += 4) {
+            Picture p{16, 12, std::vector<uint8_t>(16 * 12 * 4, value)};
+            for (size_t i = 0; i < p.rgba.size(); i += 4) {
                 if (f == 0) {
-                    p.pixels[i + 1] = p.pixels[i + 2] = 0;
-                    p.pixels[i] = 255;
+                    p.rgba[i + 1] = p.rgba[i + 2] = 0;
+                    p.rgba[i] = 255;
                 }
-                p.pixels[i + 3] = 255;
+                p.rgba[i + 3] = 255;
             }
             clip.push_back(std::move(p));
         }
-        Rgba sheet;
+        Picture sheet;
         ASSERT_NO_FATAL_FAILURE(contactSheetOf(work, in, clip, sheet));
         bool red = false, white = false;
-        for (size_t i = 0; i < sheet.pixels.size(); i += 4) {
-            const uint8_t* p = sheet.pixels.data() + i;
+        for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
+            const uint8_t* p = sheet.rgba.data() + i;
             red = red || (p[0] == 255 && p[1] == 0 && p[2] == 0);
             white = white || (p[0] == 255 && p[1] == 255 && p[2] == 255);
         }
@@ -678,23 +678,23 @@ TEST(RenderTool, ContactSheetShowsTransparencyOverACheckerboard) {
     const std::string work = freshWorkFolder();
     const std::string in = (fs::path(work) / "in").string();
     fs::create_directories(in);
-    std::vector<Rgba> clip;
+    std::vector<Picture> clip;
     for (int f = 0; f < 3; ++f) {
-        Rgba p{32, 24, std::vector<uint8_t>(32 * 24 * 4, 0)};
+        Picture p{32, 24, std::vector<uint8_t>(32 * 24 * 4, 0)};
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 8; ++x) { // an opaque red stripe on the left
-                uint8_t* px = p.pixels.data() + (static_cast<size_t>(y) * 32 + x) * 4;
+                uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * 32 + x) * 4;
                 px[0] = 255;
                 px[3] = 255;
             }
         }
         clip.push_back(std::move(p));
     }
-    Rgba sheet;
+    Picture sheet;
     ASSERT_NO_FATAL_FAILURE(contactSheetOf(work, in, clip, sheet));
     int black = 0, darkSquares = 0, lightSquares = 0, red = 0;
-    for (size_t i = 0; i < sheet.pixels.size(); i += 4) {
-        const uint8_t* p = sheet.pixels.data() + i;
+    for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
+        const uint8_t* p = sheet.rgba.data() + i;
         const bool grey = p[0] == p[1] && p[1] == p[2];
         black += grey && p[0] == 0 ? 1 : 0;
         darkSquares += grey && p[0] == 100 ? 1 : 0;

@@ -31,12 +31,12 @@ TEST(RenderToolThumbnail, WrittenAsThePluginHandsItToHosts) {
         const ToolRun run = runRender(work, {"--thumbnail", png, "--plugin", c.plugin});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "wrote '" + png + "': thumbnail 160x120\n");
-        std::vector<Rgba> frames;
+        std::vector<Picture> frames;
         std::string error;
         ASSERT_TRUE(readFrames(work, png, 160, 120, frames, error)) << error;
         ASSERT_EQ(frames.size(), 1u);
         const std::string table = readFile(c.table);
-        EXPECT_TRUE(frames[0].pixels == std::vector<uint8_t>(table.begin(), table.end()));
+        EXPECT_TRUE(frames[0].rgba == std::vector<uint8_t>(table.begin(), table.end()));
 
         // An existing file stays unless -y.
         const ToolRun again = runRender(work, {"--thumbnail", png, "--plugin", c.plugin});
