@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fx/depth/LowBlur.h"
+#include "effects/bodykey/LowBlur.h"
 #include "fx/effect/PassEffect.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-// The GLSL texts of the depth analyser and the masked low-resolution blur.
+// The GLSL text of the depth analyser.
 #pragma once
 
 namespace fx {
@@ -6,12 +6,5 @@ namespace fx {
 // "depth-down": the picture reduced to 224x224 by 16 taps per pixel. Target GL_RGBA8: rgb = the
 // un-premultiplied colour clamped to 0..1, a = 1.
 extern const char depthDownPassSource[];
-
-// "lowblur-down": the picture reduced by 9 taps per pixel. Target GL_RGBA16F: r = BT.709 luma of
-// the un-premultiplied colour, g = mask average, b = alpha average, a = 1.
-extern const char lowblurDownPassSource[];
-
-// "lowblur-blur": 9-tap Gaussian along uDir over all four channels.
-extern const char lowblurBlurPassSource[];
 
 } // namespace fx

@@ -1,4 +1,4 @@
-// The module's descriptor for the depth and blur tests: one effect parameter, the probe effect.
+// The module's descriptor for the depth tests: one effect parameter, the probe effect.
 #include "fx/effect/EffectDescriptor.h"
 #include "tests/fx/depth/DepthProbe.h"
 
@@ -16,7 +16,7 @@ const EffectDescriptor effectDescriptor = {
     "QtDp",
     "Depth Probe",
     "depth-probe",
-    "Draws the depth analyser's or the low-resolution blur's result",
+    "Draws the depth analyser's result",
     0,
     kProbeParams,
     1,

@@ -1,4 +1,5 @@
-// Drives the depth probe module through plugMain in this process, with a clock the test moves.
+// Drives the probe module whose descriptor is linked in through plugMain in this process, with a
+// clock the test moves.
 #pragma once
 
 #include "ffgl/FfglAbi.h"

@@ -1,6 +1,6 @@
-#include "fx/depth/LowBlur.h"
+#include "effects/bodykey/LowBlur.h"
 
-#include "fx/depth/DepthShaders.h"
+#include "effects/bodykey/LowBlurShaders.h"
 #include "fx/gl/VertexArray.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"

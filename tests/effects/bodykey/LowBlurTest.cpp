@@ -1,6 +1,6 @@
 // The low-resolution blur through plugMain: its size, the down pass alone, the tap step that the
 // radius gives, and pictures the blur must leave as they are.
-#include "tests/fx/depth/DepthProbe.h"
+#include "tests/effects/bodykey/LowBlurProbe.h"
 #include "tests/fx/depth/ProbeHost.h"
 
 #include <cmath>
@@ -10,8 +10,8 @@
 
 namespace {
 
-using qorfx::test::depthProbeSettings;
 using qorfx::test::kNoResult;
+using qorfx::test::lowBlurProbeSettings;
 using qorfx::test::Rgba8;
 using Pixels = std::vector<Rgba8>;
 
@@ -71,8 +71,7 @@ class LowBlurTest : public qorfx::test::GlTest {
   protected:
     void SetUp() override {
         GlTest::SetUp();
-        depthProbeSettings() = {};
-        depthProbeSettings().view = qorfx::test::ProbeView::LowBlur;
+        lowBlurProbeSettings() = {};
     }
 
     void TearDown() override {
@@ -106,7 +105,7 @@ TEST_F(LowBlurTest, SizeIsTheOutputByTheDivisorAtLeastSixteen) {
                            Row{40, 20, 0, 40, 20}, Row{40, 20, -3, 40, 20}}) {
         const std::string what = std::to_string(row.width) + "x" + std::to_string(row.height) + " divisor " +
                                  std::to_string(row.divisor);
-        depthProbeSettings().divisor = row.divisor;
+        lowBlurProbeSettings().divisor = row.divisor;
         // at full resolution the taps reach past the picture: a texture of its own size clamps them
         const Pixels shown = run(row.width, row.height,
                                  Pixels(static_cast<size_t>(row.width) * row.height, {90, 90, 90, 255}), 1);
@@ -128,8 +127,8 @@ TEST_F(LowBlurTest, WithoutIterationsTheResultIsTheDownPass) {
         maskValues[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     }
     mask = qorfx::test::makeTexture(16, 16, GL_R8, GL_RED, GL_UNSIGNED_BYTE, maskValues.data());
-    depthProbeSettings().mask = mask;
-    depthProbeSettings().iterations = 0;
+    lowBlurProbeSettings().mask = mask;
+    lowBlurProbeSettings().iterations = 0;
 
     struct Row {
         const char* what;
@@ -174,8 +173,8 @@ TEST_F(LowBlurTest, RadiusSetsTheTapStepInTexels) {
         int step; // texels between taps
     };
     for (const Row& row : {Row{4.0f, 1}, Row{8.0f, 2}, Row{0.0f, 0}}) {
-        depthProbeSettings().radius = row.radius;
-        depthProbeSettings().iterations = 1;
+        lowBlurProbeSettings().radius = row.radius;
+        lowBlurProbeSettings().iterations = 1;
         // one white low-resolution pixel at (7, 8) in black
         const Pixels shown =
             run(128, 128, blocks(128, 128, 8, [](int bx, int by) -> Rgba8 {
@@ -201,13 +200,13 @@ TEST_F(LowBlurTest, RadiusSetsTheTapStepInTexels) {
 }
 
 TEST_F(LowBlurTest, ConstantPictureStaysConstant) {
-    depthProbeSettings().iterations = 0;
+    lowBlurProbeSettings().iterations = 0;
     const Pixels constant(static_cast<size_t>(96) * 64, {200, 100, 50, 255});
     const Pixels unblurred = run(96, 64, constant);
     for (int iterations : {1, 3, 12}) {
         for (float radius : {4.0f, 9.5f}) {
-            depthProbeSettings().iterations = iterations;
-            depthProbeSettings().radius = radius;
+            lowBlurProbeSettings().iterations = iterations;
+            lowBlurProbeSettings().radius = radius;
             EXPECT_EQ(run(96, 64, constant), unblurred) << iterations << " iterations, radius " << radius;
         }
     }
