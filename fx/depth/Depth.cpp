@@ -22,7 +22,7 @@ constexpr float kTexelStep = 1.0f / static_cast<float>(kDepthSide);
 
 } // namespace
 
-Depth::Depth(const NetModel& depthModel, ThreadStart start) : model(depthModel), threadStart(start) {}
+Depth::Depth(const NetModel& depthModel) : model(depthModel) {}
 
 bool Depth::initGL() {
     const std::string fragment = assemblePassSource(depthDownPassSource);
@@ -46,7 +46,7 @@ void Depth::update(GLuint inputTexture, float texMaxX, float texMaxY, double tim
     }
     if (!worker.joinable()) {
         pinModuleOnce();
-        if (!threadStart(*this, worker)) {
+        if (!startWorker()) {
             log("cannot start depth thread");
             return;
         }

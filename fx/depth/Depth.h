@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/core/WorkerSeams.h"
 #include "fx/depth/DepthNormalise.h"
 #include "fx/gl/GlTexture.h"
 #include "fx/gl/ReadbackRing.h"
@@ -23,13 +24,8 @@ namespace fx {
 // the worker before destruction.
 class Depth {
   public:
-    // Starts `thread` on depth.workerMain(); false when no thread could be started.
-    using ThreadStart = bool (*)(Depth& depth, std::thread& thread);
-    static bool startWorkerThread(Depth& depth, std::thread& thread);
-
-    // `model` must take 1x224x224x3 RGB 0..1 and give 1x224x224x1; tests pass a stand-in network
-    // and a thread start of their own.
-    explicit Depth(const NetModel& model = DepthModel, ThreadStart threadStart = &startWorkerThread);
+    // `model` must take 1x224x224x3 RGB 0..1 and give 1x224x224x1; tests pass a stand-in network.
+    explicit Depth(const NetModel& model = DepthModel);
     Depth(const Depth&) = delete;
     Depth& operator=(const Depth&) = delete;
 
@@ -37,20 +33,20 @@ class Depth {
     // Render thread, once per frame; texMax is the used part of the input texture.
     void update(GLuint inputTexture, float texMaxX, float texMaxY, double time, GLuint hostFbo);
     void releaseGL();
-    void workerMain();
 
     // 224x224 GL_R8, row 0 at the bottom: 255 near, 0 far. Valid once hasDepth() is true.
     const GlTexture& depthTexture() const { return texture; }
     bool hasDepth() const { return textureHoldsDepth; }
 
   private:
+    bool startWorker();
+    void workerMain();
     void collectReadBack();
     void capture(GLuint inputTexture, float texMaxX, float texMaxY, double time, GLuint hostFbo);
     void publish();
     void workerBody();
 
     const NetModel& model;
-    const ThreadStart threadStart;
 
     // Render thread.
     ShaderProgram program;
@@ -77,5 +73,8 @@ class Depth {
     // Worker only; survives a restart of the worker.
     DepthRange smoothed;
 };
+
+// The depth workers' seams for tests, shared by every analyser of the process.
+WorkerSeams& depthWorkerSeams();
 
 } // namespace fx

@@ -43,9 +43,17 @@ void fillInput(const std::vector<uint8_t>& frame, float* input) {
 
 } // namespace
 
-bool Depth::startWorkerThread(Depth& depth, std::thread& thread) {
+WorkerSeams& depthWorkerSeams() {
+    static WorkerSeams seams;
+    return seams;
+}
+
+bool Depth::startWorker() {
+    if (!depthWorkerSeams().mayStartThread()) {
+        return false;
+    }
     try {
-        thread = std::thread(&Depth::workerMain, &depth);
+        worker = std::thread(&Depth::workerMain, this);
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -87,6 +95,7 @@ void Depth::workerBody() {
         busy = true;
         lock.unlock();
 
+        depthWorkerSeams().runBeforeFrame();
         fillInput(frame, net.inputData());
         net.run();
         normaliseDepth(net.outputData(), scratch.data(), smoothed, picture.data());

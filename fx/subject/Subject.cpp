@@ -9,7 +9,7 @@
 #include "fx/subject/SubjectEasing.h"
 #include "fx/subject/SubjectShaders.h"
 #include "fx/subject/SubjectSizes.h"
-#include "fx/subject/WorkerSeams.h"
+#include "fx/subject/SubjectWorkerSeams.h"
 
 #include <algorithm>
 #include <string>
@@ -95,8 +95,7 @@ void Subject::startWorkerIfNeeded() {
     }
     pinModuleOnce();
     try {
-        const auto canStart = subjectWorkerSeams().threadCanStart.load();
-        if (canStart != nullptr && !canStart()) {
+        if (!subjectWorkerSeams().mayStartThread()) {
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         }
         worker = std::thread(&Subject::workerMain, this);

@@ -3,7 +3,7 @@
 #include "fx/core/LogChannel.h"
 #include "fx/subject/Subject.h"
 #include "fx/subject/SubjectAnalysis.h"
-#include "fx/subject/WorkerSeams.h"
+#include "fx/subject/SubjectWorkerSeams.h"
 #include "platform/FloatEnvironment.h"
 #include "platform/ThreadName.h"
 
@@ -62,9 +62,7 @@ void Subject::analyseTaken(const TakenFrame& taken, std::vector<uint8_t>& frameB
     AnalysisFrame frame;
     static_cast<FrameRequest&>(frame) = taken.request;
     frame.pixels = frameBytes.data();
-    if (const auto beforeFrame = subjectWorkerSeams().beforeFrame.load()) {
-        beforeFrame();
-    }
+    subjectWorkerSeams().runBeforeFrame();
     if (!analysis) {
         analysis = std::make_unique<SubjectAnalysis>();
     }

@@ -6,7 +6,7 @@ namespace {
 
 class DepthProbe : public fx::Effect {
   public:
-    DepthProbe() : depth(*depthProbeSettings().model, depthProbeSettings().threadStart) {}
+    DepthProbe() : depth(*depthProbeSettings().model) {}
 
     bool initGL() override { return view.initGL() && depth.initGL(); }
 

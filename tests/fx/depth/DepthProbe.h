@@ -14,7 +14,6 @@ namespace qorfx::test {
 // Read when the effect is made.
 struct DepthProbeSettings {
     const fx::NetModel* model = &fx::DepthModel;
-    fx::Depth::ThreadStart threadStart = &fx::Depth::startWorkerThread;
 };
 DepthProbeSettings& depthProbeSettings();
 

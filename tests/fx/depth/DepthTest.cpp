@@ -131,7 +131,7 @@ std::string difference(const Pixels& got, const Pixels& expected) {
            std::to_string(e.g) + "," + std::to_string(e.b) + "," + std::to_string(e.a);
 }
 
-// A thread start that holds the worker back until the test opens the gate.
+// Holds the worker back, before its frame's analysis, until the test opens the gate.
 std::mutex gateMutex;
 std::condition_variable gateOpened;
 bool gateOpen = false;
@@ -144,22 +144,16 @@ void openGate() {
     gateOpened.notify_all();
 }
 
-bool startBehindGate(fx::Depth& depth, std::thread& thread) {
-    thread = std::thread([&depth] {
-        {
-            std::unique_lock<std::mutex> lock(gateMutex);
-            gateOpened.wait(lock, [] { return gateOpen; });
-        }
-        depth.workerMain();
-    });
-    return true;
+void waitAtGate() {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    gateOpened.wait(lock, [] { return gateOpen; });
 }
 
-// A thread start that fails twice, then starts the worker.
+// Refuses two thread starts, then lets the worker start.
 int startAttempts = 0;
 
-bool startOnThirdAttempt(fx::Depth& depth, std::thread& thread) {
-    return ++startAttempts >= 3 && fx::Depth::startWorkerThread(depth, thread);
+bool startOnThirdAttempt() {
+    return ++startAttempts >= 3;
 }
 
 class DepthTest : public qorfx::test::GlTest {
@@ -179,6 +173,8 @@ class DepthTest : public qorfx::test::GlTest {
     void TearDown() override {
         openGate();
         host.stop();
+        fx::depthWorkerSeams().beforeFrame = nullptr;
+        fx::depthWorkerSeams().threadCanStart = nullptr;
         plain.texture.release();
         mirroredX.texture.release();
         mirroredY.texture.release();
@@ -289,7 +285,7 @@ TEST_F(DepthTest, TimeRunningBackwardsCapturesAtOnce) {
 }
 
 TEST_F(DepthTest, FramesOfferedWhileTheWorkerHoldsOneAreDroppedNotQueued) {
-    depthProbeSettings().threadStart = &startBehindGate;
+    fx::depthWorkerSeams().beforeFrame = &waitAtGate;
     start();
     host.frame(plain.record); // captured; the worker waits at the gate
     fx::DepthRange afterPlain = range;
@@ -309,7 +305,7 @@ TEST_F(DepthTest, FramesOfferedWhileTheWorkerHoldsOneAreDroppedNotQueued) {
 
 TEST_F(DepthTest, ThreadThatCannotStartIsTriedAgainNextFrame) {
     qorfx::test::LogCapture log;
-    depthProbeSettings().threadStart = &startOnThirdAttempt;
+    fx::depthWorkerSeams().threadCanStart = &startOnThirdAttempt;
     start();
     host.frame(plain.record);
     host.frame(plain.record);

@@ -8,7 +8,7 @@
 #include "tests/support/ThreadNames.h"
 
 #include "fx/subject/SubjectEasing.h"
-#include "fx/subject/WorkerSeams.h"
+#include "fx/subject/SubjectWorkerSeams.h"
 
 #include <gtest/gtest.h>
 

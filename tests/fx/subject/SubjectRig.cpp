@@ -2,7 +2,7 @@
 
 #include "ffgl/InstanceRegistry.h"
 #include "ffgl/PlugMain.h"
-#include "fx/subject/WorkerSeams.h"
+#include "fx/subject/SubjectWorkerSeams.h"
 #include "plugin/FrameClock.h"
 
 #include <cstring>
