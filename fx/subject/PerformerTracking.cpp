@@ -11,10 +11,9 @@ namespace fx {
 namespace {
 
 // The detector looks at every frame while "Full Body" follows nobody, at every 4th while "Auto"
-// follows nobody (close-ups, mostly) or while a followed performer is doubted, and at every 12th
-// while one performer is followed, to pick up a second.
+// follows nobody (close-ups, mostly) or while a followed performer is doubted, and at every
+// kDetectTrackingEvery-th while one performer is followed, to pick up a second.
 constexpr int32_t kDetectAutoEvery = 4;
-constexpr int32_t kDetectTrackingEvery = 12;
 // Presence under which a performer with a pose is doubted (see Performer::doubted).
 constexpr float kDoubtedPresence = 0.8f;
 // Two regions overlapping more than this follow one person.

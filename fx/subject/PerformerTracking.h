@@ -16,6 +16,10 @@
 
 namespace fx {
 
+// While performers are followed and none is doubted, the detector looks at every this many frames
+// (the bench prices the detector's share by it).
+constexpr int32_t kDetectTrackingEvery = 12;
+
 // A performer followed from frame to frame.
 struct Performer {
     BodyRegion next;    // where the next crop goes

@@ -67,10 +67,11 @@ std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run);
 // landmark network on one region, the person detector on one letterboxed picture, one region's
 // segmentation placed back into the 256x144 mask, and the steadying, measurements and mask bytes.
 struct BodyWorkerFigures {
-    double landmarks = 0.0; // per performer, input packed, row decoded
-    double detector = 0.0;  // per run, input packed, detections decoded
-    double place = 0.0;     // per performer
-    double rest = 0.0;      // per frame
+    double landmarks = 0.0;     // per performer, input packed, row decoded
+    double detector = 0.0;      // per run, input packed, detections decoded
+    double place = 0.0;         // per performer
+    double rest = 0.0;          // per frame
+    double detectorShare = 0.0; // of the frames the detector looks at while performers are followed
 };
 BodyWorkerFigures timeBodyWorker(const RunSettings& run);
 

@@ -4,6 +4,7 @@
 #include "fx/net/Net.h"
 #include "fx/net/models/Models.h"
 #include "fx/subject/BodyLandmarks.h"
+#include "fx/subject/PerformerTracking.h"
 #include "fx/subject/PoseDetection.h"
 #include "fx/subject/SegmentationFrame.h"
 #include "fx/subject/SubjectAnalysis.h"
@@ -90,6 +91,7 @@ std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run) {
 
 BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
     BodyWorkerFigures figures;
+    figures.detectorShare = 1.0 / fx::kDetectTrackingEvery;
     const auto scratch = std::make_shared<fx::NetScratch>();
     fx::Net landmarks(scratch);
     fx::Net detector(scratch);

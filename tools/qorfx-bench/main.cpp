@@ -224,15 +224,15 @@ ExitCode timeSubject(const Options& options) {
         closeUp = closeUp == 0.0 ? total : closeUp;
     }
 
-    // The full-body path: the landmark network per performer, the detector on every 12th frame while
-    // performers are followed, each performer's segmentation placed back, then what every frame does.
+    // The full-body path: the landmark network per performer, the detector at the tracking's cadence
+    // while performers are followed, each performer's segmentation placed back, then what every
+    // frame does.
     const BodyWorkerFigures b = timeBodyWorker(options.run);
-    constexpr double kDetectorShare = 1.0 / 12.0;
     std::printf("\nfull-body path, mean ms per analysed frame (one thread): landmarks %.2f per performer, "
                 "detector %.2f per run, placing %.2f per performer, rest %.2f\n",
                 b.landmarks, b.detector, b.place, b.rest);
     for (int performers = 1; performers <= 2; ++performers) {
-        const double around = b.detector * kDetectorShare + performers * b.place;
+        const double around = b.detector * b.detectorShare + performers * b.place;
         const double total = performers * b.landmarks + around + b.rest;
         std::printf("  %d performer%s  %6.2f (%4.1fx the close-up path's %.2f); around the landmark networks "
                     "%4.1f%%, goal <= 20%%: %s\n",
