@@ -76,6 +76,33 @@ bool VideoWriter::problem(const std::string& reason, Failure& failure) {
     return fail(failure, ExitCode::Output, "cannot write " + inQuotes(file.finalPath()) + ": " + reason);
 }
 
+// The codec chosen and the size it codes: the picture's, padded to the codec's step.
+struct VideoWriter::Encoding {
+    const VideoCodec* entry = nullptr; // null: the container's own codec
+    const AVCodec* codec = nullptr;    // null: this FFmpeg lacks the encoder
+    int codedWidth = 0;
+    int codedHeight = 0;
+    bool yuv = false; // set once the pixel format is chosen
+};
+
+// Without a codec named: H.264 where the container takes it, else the container's own.
+void VideoWriter::chooseCodec(const AVOutputFormat& container, const std::string& codecName,
+                              Encoding& encoding) {
+    const VideoCodec* named = findVideoCodec(codecName);
+    const bool takesH264 = avformat_query_codec(&container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1;
+    encoding.entry = named != nullptr ? named : takesH264 ? defaultVideoCodec() : nullptr;
+    encoding.codec = encoding.entry != nullptr ? avcodec_find_encoder_by_name(encoding.entry->encoder)
+                                               : avcodec_find_encoder(container.video_codec);
+}
+
+namespace {
+
+int paddedTo(int size, int step) {
+    return (size + step - 1) / step * step;
+}
+
+} // namespace
+
 bool VideoWriter::open(const std::string& path, int width, int height, Rational rate,
                        const std::string& codecName, Failure& failure) {
     abandon();
@@ -84,41 +111,53 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
         return false;
     }
     const AVOutputFormat* container = containerFor(path);
-    int error = avformat_alloc_output_context2(&muxer, container, nullptr, file.temporaryPath().c_str());
+    const int error =
+        avformat_alloc_output_context2(&muxer, container, nullptr, file.temporaryPath().c_str());
     if (error < 0) {
         return problem(avReason(error), failure);
     }
-    // Without a codec named: H.264 where the container takes it, else the container's own.
-    const VideoCodec* named = findVideoCodec(codecName);
-    const bool takesH264 = avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1;
-    const VideoCodec* spec = named != nullptr ? named : takesH264 ? defaultVideoCodec() : nullptr;
-    const AVCodec* codec = spec != nullptr ? avcodec_find_encoder_by_name(spec->encoder)
-                                           : avcodec_find_encoder(container->video_codec);
-    if (codec == nullptr) {
-        return problem(std::string("this FFmpeg has no encoder for ") +
-                           (spec != nullptr ? spec->name : avcodec_get_name(container->video_codec)),
-                       failure);
+    Encoding encoding;
+    chooseCodec(*container, codecName, encoding);
+    if (encoding.codec == nullptr) {
+        return problem(
+            std::string("this FFmpeg has no encoder for ") +
+                (encoding.entry != nullptr ? encoding.entry->name : avcodec_get_name(container->video_codec)),
+            failure);
     }
-    keepsAlpha = spec != nullptr && spec->alpha;
-    const int step = spec != nullptr ? spec->sizeStep : 1;
-    const int codedWidth = (width + step - 1) / step * step;
-    const int codedHeight = (height + step - 1) / step * step;
+    keepsAlpha = encoding.entry != nullptr && encoding.entry->alpha;
+    const int step = encoding.entry != nullptr ? encoding.entry->sizeStep : 1;
+    encoding.codedWidth = paddedTo(width, step);
+    encoding.codedHeight = paddedTo(height, step);
+    if (!allocate(*encoding.codec, failure)) {
+        return false;
+    }
+    describeEncoder(encoding, width, height, rate);
+    return startEncoder(encoding, failure) && prepareFrame(encoding, failure) &&
+           prepareScaler(encoding, width, height, failure) && startFile(path, failure);
+}
+
+bool VideoWriter::allocate(const AVCodec& codec, Failure& failure) {
     stream = avformat_new_stream(muxer, nullptr);
-    encoder.reset(avcodec_alloc_context3(codec));
+    encoder.reset(avcodec_alloc_context3(&codec));
     frame.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
     if (stream == nullptr || !encoder || !frame || !packet) {
         return problem("out of memory", failure);
     }
-    encoder->width = codedWidth;
-    encoder->height = codedHeight;
-    encoder->pix_fmt = spec != nullptr && spec->pixelFormat != AV_PIX_FMT_NONE
-                           ? spec->pixelFormat
-                           : pixelFormatFor(*codec, width, height);
+    return true;
+}
+
+void VideoWriter::describeEncoder(Encoding& encoding, int width, int height, Rational rate) {
+    const VideoCodec* entry = encoding.entry;
+    encoder->width = encoding.codedWidth;
+    encoder->height = encoding.codedHeight;
+    encoder->pix_fmt = entry != nullptr && entry->pixelFormat != AV_PIX_FMT_NONE
+                           ? entry->pixelFormat
+                           : pixelFormatFor(*encoding.codec, width, height);
     encoder->time_base = AVRational{rate.den, rate.num};
     encoder->framerate = AVRational{rate.num, rate.den};
-    const bool yuv = (av_pix_fmt_desc_get(encoder->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB) == 0;
-    if (yuv) {
+    encoding.yuv = (av_pix_fmt_desc_get(encoder->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+    if (encoding.yuv) {
         encoder->color_primaries = AVCOL_PRI_BT709;
         encoder->color_trc = AVCOL_TRC_BT709;
         encoder->colorspace = AVCOL_SPC_BT709;
@@ -127,36 +166,50 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
     if ((muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
+}
+
+bool VideoWriter::startEncoder(const Encoding& encoding, Failure& failure) {
+    const VideoCodec* entry = encoding.entry;
     AVDictionary* codecOptions = nullptr;
-    if (spec != nullptr) {
-        av_dict_parse_string(&codecOptions, spec->options, "=", ":", 0);
-        if (std::string(spec->encoder) == "hap") {
-            av_dict_set_int(&codecOptions, "chunks", hapChunkCount(codedWidth, codedHeight), 0);
+    if (entry != nullptr) {
+        av_dict_parse_string(&codecOptions, entry->options, "=", ":", 0);
+        if (std::string(entry->encoder) == "hap") {
+            av_dict_set_int(&codecOptions, "chunks", hapChunkCount(encoding.codedWidth, encoding.codedHeight),
+                            0);
         }
     }
-    error = avcodec_open2(encoder.get(), codec, &codecOptions);
+    const int error = avcodec_open2(encoder.get(), encoding.codec, &codecOptions);
+    // An option left over is one this encoder does not know.
     const bool unknownOption = error >= 0 && av_dict_count(codecOptions) > 0;
     av_dict_free(&codecOptions);
     if (error < 0 || unknownOption) {
         return problem(
-            std::string("cannot start the ") + codec->name + " encoder: " +
+            std::string("cannot start the ") + encoding.codec->name + " encoder: " +
                 (unknownOption ? std::string("it lacks an option this codec needs") : avReason(error)),
             failure);
     }
     avcodec_parameters_from_context(stream->codecpar, encoder.get());
     stream->time_base = encoder->time_base;
+    return true;
+}
 
+bool VideoWriter::prepareFrame(const Encoding& encoding, Failure& failure) {
     frame->format = encoder->pix_fmt;
-    frame->width = codedWidth;
-    frame->height = codedHeight;
+    frame->width = encoding.codedWidth;
+    frame->height = encoding.codedHeight;
     // Some encoders (ProRes) write the frame's colour description into the stream, not the context's.
     frame->color_primaries = encoder->color_primaries;
     frame->color_trc = encoder->color_trc;
     frame->colorspace = encoder->colorspace;
     frame->color_range = encoder->color_range;
-    if ((error = av_frame_get_buffer(frame.get(), 0)) < 0) {
+    const int error = av_frame_get_buffer(frame.get(), 0);
+    if (error < 0) {
         return problem(avReason(error), failure);
     }
+    return true;
+}
+
+bool VideoWriter::prepareScaler(const Encoding& encoding, int width, int height, Failure& failure) {
     scaler.reset(sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, encoder->pix_fmt,
                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
                                 nullptr));
@@ -164,13 +217,17 @@ bool VideoWriter::open(const std::string& path, int width, int height, Rational 
         return problem(std::string("cannot convert RGBA to ") + av_get_pix_fmt_name(encoder->pix_fmt),
                        failure);
     }
-    if (yuv) {
-        // Full-range RGB to BT.709 limited range, as tagged above.
+    if (encoding.yuv) {
+        // Full-range RGB to BT.709 limited range, as tagged on the encoder.
         sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     }
+    return true;
+}
 
-    if ((error = avio_open(&muxer->pb, file.temporaryPath().c_str(), AVIO_FLAG_WRITE)) < 0) {
+bool VideoWriter::startFile(const std::string& path, Failure& failure) {
+    int error = avio_open(&muxer->pb, file.temporaryPath().c_str(), AVIO_FLAG_WRITE);
+    if (error < 0) {
         return problem(avReason(error), failure);
     }
     AVDictionary* options = nullptr;

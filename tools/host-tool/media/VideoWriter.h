@@ -34,6 +34,16 @@ class VideoWriter {
     void abandon();
 
   private:
+    struct Encoding; // what open chose: codec, coded size, YUV or not
+    static void chooseCodec(const AVOutputFormat& container, const std::string& codecName,
+                            Encoding& encoding);
+    // The steps of open, in order; each failure abandons the file.
+    bool allocate(const AVCodec& codec, Failure& failure);
+    void describeEncoder(Encoding& encoding, int width, int height, Rational rate);
+    bool startEncoder(const Encoding& encoding, Failure& failure);
+    bool prepareFrame(const Encoding& encoding, Failure& failure);
+    bool prepareScaler(const Encoding& encoding, int width, int height, Failure& failure);
+    bool startFile(const std::string& path, Failure& failure);
     bool encode(const AVFrame* frame, Failure& failure);
     bool problem(const std::string& reason, Failure& failure);
     void close();
