@@ -7,11 +7,10 @@
 // the binary contract.
 #include "host/HostGl.h"
 #include "host/PluginModule.h"
+#include "host/ProcessFigures.h"
 #include "tests/fuzz/HostileHost.h"
 
 #include <GL/glew.h>
-
-#include <dirent.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -47,17 +46,6 @@ Process* process = nullptr;
     std::fprintf(stderr, "\n");
     va_end(args);
     std::abort();
-}
-
-size_t threadCount() {
-    size_t count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) {
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        }
-        closedir(tasks);
-    }
-    return count;
 }
 
 void checkGlState(uint32_t code) {
@@ -380,13 +368,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const size_t threadsBefore = threadCount();
+    const size_t threadsBefore = host::threadCount();
     FuzzedDataProvider input(data, size);
     CallSequence(input).run();
     glFinish();
     while (glGetError() != GL_NO_ERROR) {
     }
-    const size_t threadsAfter = threadCount();
+    const size_t threadsAfter = host::threadCount();
     if (threadsAfter > threadsBefore) {
         violation("%zu threads before the calls, %zu after every instance is gone", threadsBefore,
                   threadsAfter);
