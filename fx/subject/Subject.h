@@ -60,6 +60,8 @@ class Subject {
     // The mask of the last update, or a 1x1 white texture when there is none.
     GLuint maskTexture() const;
     const SubjectInfo& presented() const { return presentedInfo; }
+    // Where the worker's time went on the latest result taken over, for measuring.
+    const AnalysisSteps& analysisSteps() const { return received.steps; }
     // From now on each update waits for the analysis of the frame it draws.
     void setOffline(bool on) { offline = on; }
     void releaseGL();

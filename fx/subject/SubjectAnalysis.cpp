@@ -6,6 +6,7 @@
 #include "fx/subject/SegmentationFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -41,6 +42,16 @@ float distance(FramePoint a, FramePoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds since `since`, which moves on to now.
+double lap(Clock::time_point& since) {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+    return ms;
+}
+
 } // namespace
 
 SubjectAnalysis::SubjectAnalysis() : anchors(makeFaceAnchors()), poseAnchors(makePoseAnchors()) {
@@ -50,23 +61,33 @@ SubjectAnalysis::SubjectAnalysis() : anchors(makeFaceAnchors()), poseAnchors(mak
 }
 
 SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
+    stepTimes = AnalysisSteps{};
+    Clock::time_point since = Clock::now();
     trackBodies(frame);
+    // The reader counted the networks' runs inside the tracking.
+    stepTimes.tracking = lap(since) - stepTimes.landmarks - stepTimes.detector;
     if (frame.framing != kFramingFullBody) {
         segment(frame);
+        stepTimes.selfie = lap(since);
     }
     const bool bodies = followsBodies(frame);
     const bool stage = bodies && segmentBodies(frame);
+    stepTimes.placing = lap(since);
     const float motion = steadyMask(frame, stage);
     SubjectInfo info = measure(frame, motion);
     if (bodies) {
         describeBodies(frame, stage, info);
     }
+    stepTimes.measuring = lap(since);
     // A performer's face comes from the landmarks; a face they do not see (eyes closed, a laugh)
     // may still be the face finder's.
     if (info.hasPerson && frame.hasFaceCrop && !(stage && info.hasFace)) {
         findFace(frame, info);
+        stepTimes.face = lap(since);
+        stepTimes.faceRan = true;
     }
     makeMaskBytes(frame);
+    stepTimes.maskBytes = lap(since);
     return info;
 }
 
@@ -83,16 +104,19 @@ class SubjectAnalysis::NetworkReader final : public PerformerReader {
     NetworkReader(SubjectAnalysis& analysis, const AnalysisFrame& frame) : analysis(analysis), frame(frame) {}
 
     BodyPose readCrop(int32_t k, const BodyRegion& cropped) override {
+        Clock::time_point since = Clock::now();
         packBodyInput(frame.pixels + layoutOf(frame).bodyCrop(k), analysis.beginBodyRead());
-        return read(cropped);
+        return read(cropped, since);
     }
     BodyPose readDetectorPicture(const BodyRegion& region) override {
+        Clock::time_point since = Clock::now();
         packBodyInputFromDetectorPicture(frame.pixels + layoutOf(frame).detectorPicture,
                                          letterboxFor(frame.aspect), frame.aspect, region,
                                          analysis.beginBodyRead());
-        return read(region);
+        return read(region, since);
     }
     std::vector<PoseDetection>& detect() override {
+        Clock::time_point since = Clock::now();
         Net& net =
             loadedNet(analysis.detectorNet, PoseDetectorModel, "the person detector model", NetInput::Scratch);
         packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
@@ -100,6 +124,8 @@ class SubjectAnalysis::NetworkReader final : public PerformerReader {
         decodePoseDetections(net.outputData(), net.secondOutputData(), analysis.poseAnchors,
                              letterboxFor(frame.aspect), frame.aspect, 4 * kMaxPerformers, analysis.detections,
                              analysis.detectionCandidates);
+        analysis.stepTimes.detector += lap(since);
+        analysis.stepTimes.detectorRan = true;
         return analysis.detections;
     }
     void keepSegmentation(int32_t place) override {
@@ -109,9 +135,12 @@ class SubjectAnalysis::NetworkReader final : public PerformerReader {
     void swapSegmentations() override { std::swap(analysis.bodyLogits[0], analysis.bodyLogits[1]); }
 
   private:
-    BodyPose read(const BodyRegion& cropped) {
+    BodyPose read(const BodyRegion& cropped, Clock::time_point since) {
         analysis.bodyNet.run();
-        return decodeBodyPose(analysis.bodyNet.secondOutputData(), cropped);
+        const BodyPose pose = decodeBodyPose(analysis.bodyNet.secondOutputData(), cropped);
+        analysis.stepTimes.landmarks += lap(since);
+        ++analysis.stepTimes.landmarkRuns;
+        return pose;
     }
 
     SubjectAnalysis& analysis;

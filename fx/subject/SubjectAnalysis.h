@@ -10,6 +10,7 @@
 
 #include "fx/effect/SubjectInfo.h"
 #include "fx/net/Net.h"
+#include "fx/subject/AnalysisSteps.h"
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceFinder.h"
@@ -46,7 +47,14 @@ class SubjectAnalysis {
     // though the detector looks only at every few such frames and at a cut's.
     bool wantsDetection() const;
 
-    // The steps of analyse, in order, for measuring where a frame's time goes.
+    // Where the latest analyse() spent its time.
+    const AnalysisSteps& steps() const { return stepTimes; }
+
+  private:
+    // The landmark network and the person detector on this frame's parts, for the tracking.
+    class NetworkReader;
+
+    // The steps of analyse, in order.
     void trackBodies(const AnalysisFrame& frame);
     // "Full Body", or "Auto" with a performer whose landmarks came with this frame.
     bool followsBodies(const AnalysisFrame& frame) const;
@@ -61,10 +69,6 @@ class SubjectAnalysis {
     // The performers for drawing; with `stage`, the person box, head and face from their landmarks.
     void describeBodies(const AnalysisFrame& frame, bool stage, SubjectInfo& info) const;
     void makeMaskBytes(const AnalysisFrame& frame);
-
-  private:
-    // The landmark network and the person detector on this frame's parts, for the tracking.
-    class NetworkReader;
 
     // Whether the analysis picture changed as at a cut since the previous frame's (see `cut`).
     void noticeCut(const AnalysisFrame& frame);
@@ -99,6 +103,7 @@ class SubjectAnalysis {
     int32_t maskHeight = 0;
     MeasureScratch scratch;
     std::vector<uint8_t> bytes;
+    AnalysisSteps stepTimes;
 };
 
 } // namespace fx

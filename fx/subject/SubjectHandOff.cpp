@@ -49,6 +49,7 @@ bool SubjectHandOff::takeResult(SubjectResult& into) {
     into.maskWidth = published.maskWidth;
     into.maskHeight = published.maskHeight;
     into.info = published.info;
+    into.steps = published.steps;
     return true;
 }
 
@@ -94,21 +95,21 @@ void SubjectHandOff::giveBack() {
     readbackReturned = true;
 }
 
-void SubjectHandOff::publish(std::vector<uint8_t>& maskBytes, const FrameRequest& analysed, const SubjectInfo& info,
-                             const BodyRegion (&nextRegions)[kMaxPerformers], int32_t nextRegionCount,
-                             bool detectorWanted) {
+void SubjectHandOff::publish(std::vector<uint8_t>& maskBytes, const FrameRequest& analysed,
+                             const AnalysedFrame& outcome) {
     std::lock_guard<std::mutex> lock(mutex);
     published.maskBytes.swap(maskBytes);
     published.maskWidth = analysed.width;
     published.maskHeight = analysed.height;
-    published.info = info;
+    published.info = outcome.info;
+    published.steps = outcome.steps;
     ++resultCount;
-    next.bodyCount = nextRegionCount;
-    next.detectorPicture = detectorWanted;
-    std::copy(std::begin(nextRegions), std::end(nextRegions), std::begin(next.bodyRegions));
-    if (info.hasPerson) {
-        faceSearch = nextFaceSearch(faceSearch, analysed.hasFaceCrop, info.hasFace);
-        faceSearchRegion(faceSearch, info, next.aspect, next.faceRegion);
+    next.bodyCount = outcome.nextRegionCount;
+    next.detectorPicture = outcome.detectorWanted;
+    std::copy(std::begin(outcome.nextRegions), std::end(outcome.nextRegions), std::begin(next.bodyRegions));
+    if (outcome.info.hasPerson) {
+        faceSearch = nextFaceSearch(faceSearch, analysed.hasFaceCrop, outcome.info.hasFace);
+        faceSearchRegion(faceSearch, outcome.info, next.aspect, next.faceRegion);
     }
 }
 

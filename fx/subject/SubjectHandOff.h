@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fx/effect/SubjectInfo.h"
+#include "fx/subject/AnalysisSteps.h"
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceSearch.h"
 #include "fx/subject/FrameRequest.h"
@@ -36,6 +37,16 @@ struct SubjectResult {
     int32_t maskWidth = 0;
     int32_t maskHeight = 0;
     SubjectInfo info;
+    AnalysisSteps steps;
+};
+
+// What the worker publishes of an analysed frame besides its mask bytes.
+struct AnalysedFrame {
+    SubjectInfo info;
+    AnalysisSteps steps;
+    BodyRegion nextRegions[kMaxPerformers]; // where the next frame's body crops go
+    int32_t nextRegionCount = 0;
+    bool detectorWanted = false; // the next frame carries the detector's picture
 };
 
 // A frame the worker took: the lent bytes (mapped until giveBack) and what they hold.
@@ -70,10 +81,9 @@ class SubjectHandOff {
     bool take(TakenFrame& frame);
     // The lent bytes are no longer read: the render thread may unmap them.
     void giveBack();
-    // The analysed frame's record and mask, `maskBytes` exchanged with the published buffer, and
-    // where the next crops go.
-    void publish(std::vector<uint8_t>& maskBytes, const FrameRequest& analysed, const SubjectInfo& info,
-                 const BodyRegion (&nextRegions)[kMaxPerformers], int32_t nextRegionCount, bool detectorWanted);
+    // The analysed frame's mask, `maskBytes` exchanged with the published buffer, its record, and
+    // what the next capture carries.
+    void publish(std::vector<uint8_t>& maskBytes, const FrameRequest& analysed, const AnalysedFrame& outcome);
     // The worker is idle again.
     void finishFrame();
 

@@ -66,12 +66,14 @@ void Subject::analyseTaken(const TakenFrame& taken, std::vector<uint8_t>& frameB
     if (!analysis) {
         analysis = std::make_unique<SubjectAnalysis>();
     }
-    const SubjectInfo info = analysis->analyse(frame);
-    BodyRegion regions[kMaxPerformers];
-    const int32_t regionCount = analysis->nextBodyRegions(regions);
-    handOff.publish(analysis->maskBytes(), frame, info, regions, regionCount, analysis->wantsDetection());
+    AnalysedFrame outcome;
+    outcome.info = analysis->analyse(frame);
+    outcome.steps = analysis->steps();
+    outcome.nextRegionCount = analysis->nextBodyRegions(outcome.nextRegions);
+    outcome.detectorWanted = analysis->wantsDetection();
+    handOff.publish(analysis->maskBytes(), frame, outcome);
     if (const auto afterPublish = subjectWorkerSeams().afterPublish.load()) {
-        afterPublish(info);
+        afterPublish(outcome.info);
     }
 }
 
