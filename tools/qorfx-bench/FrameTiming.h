@@ -2,6 +2,8 @@
 // pass) waited for with glFinish so that the time is the GL work, not its submission.
 #pragma once
 
+#include "fx/subject/AnalysisSteps.h"
+#include "fx/subject/SubjectSizes.h"
 #include "host/PluginModule.h"
 #include "tools/host-tool/media/Picture.h"
 
@@ -52,28 +54,23 @@ struct HostFigures {
 std::string timeThroughHost(const host::PluginModule& module, Size size, const RunSettings& run,
                             const HostComparison& comparison, HostFigures& figures);
 
-// Milliseconds of the subject worker per analysed frame, by step, on the wide and the square picture.
-struct WorkerFigures {
-    const char* picture;  // "256x144", "256x256"
-    double network = 0.0; // segmentation, its input packed
-    double face = 0.0;    // the face finder on a 128x128 crop
-    double rest = 0.0;    // blend, region, measurements, histograms, mask bytes
+// The subject analyser's worker per analysed frame, as the analysis reports its steps: their means
+// over the timed frames, and how often the networks that do not run on every frame ran.
+struct AnalyserFigures {
+    fx::PixelSize analysed{0, 0}; // the analysis picture
+    fx::AnalysisSteps mean;       // ms per analysed frame
+    double landmarkRuns = 0.0;    // per frame: the performers read
+    double detectorShare = 0.0;   // of the frames
+    double faceShare = 0.0;
+    double personShare = 0.0;     // of the frames with a person found
 };
 
-// The worker's analysis linked into this program, on a synthetic picture, frames one after another.
-std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run);
-
-// Milliseconds of the stage path's steps on the worker, each timed alone on synthetic data: the
-// landmark network on one region, the person detector on one letterboxed picture, one region's
-// segmentation placed back into the 256x144 mask, and the steadying, measurements and mask bytes.
-struct BodyWorkerFigures {
-    double landmarks = 0.0;     // per performer, input packed, row decoded
-    double detector = 0.0;      // per run, input packed, detections decoded
-    double place = 0.0;         // per performer
-    double rest = 0.0;          // per frame
-    double detectorShare = 0.0; // of the frames the detector looks at while performers are followed
-};
-BodyWorkerFigures timeBodyWorker(const RunSettings& run);
+// The analyser at `size` in "Framing" `framing`, "Person" "AI Person" with the face wanted, on
+// `still` or (null) the moving pattern, every frame analysed before it is drawn: the warm-up and
+// `settle` frames untimed (a still's performers are found in them), then the timed ones. "" on
+// success, else the reason.
+std::string timeAnalyser(const hosttool::Picture* still, Size size, int32_t framing, const RunSettings& run,
+                         int settle, AnalyserFigures& figures);
 
 struct PassFigures {
     Size size;

@@ -1,149 +1,101 @@
-// The subject worker's analysis, step by step, on a synthetic picture.
+// The subject analyser's own pipeline, linked into this program: fx::Subject offline on the
+// bench's GL, so that each frame is captured, read back and analysed by the worker before it is
+// drawn, and the step times are the ones the analysis reports with each result.
+#include "tools/qorfx-bench/BenchInput.h"
 #include "tools/qorfx-bench/FrameTiming.h"
 
-#include "fx/net/Net.h"
-#include "fx/net/models/Models.h"
-#include "fx/subject/BodyLandmarks.h"
-#include "fx/subject/PerformerTracking.h"
-#include "fx/subject/PoseDetection.h"
-#include "fx/subject/SegmentationFrame.h"
-#include "fx/subject/SubjectAnalysis.h"
-#include "fx/subject/SubjectMeasure.h"
+#include "fx/effect/FrameContext.h"
+#include "fx/subject/Subject.h"
 #include "fx/subject/SubjectSizes.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <memory>
+#include "host/HostGl.h"
 
 namespace qorfx::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr double kFrameSeconds = 1.0 / 30.0;
 
-double ms(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
+void add(fx::AnalysisSteps& sum, const fx::AnalysisSteps& steps) {
+    sum.tracking += steps.tracking;
+    sum.landmarks += steps.landmarks;
+    sum.landmarkRuns += steps.landmarkRuns;
+    sum.detector += steps.detector;
+    sum.selfie += steps.selfie;
+    sum.placing += steps.placing;
+    sum.measuring += steps.measuring;
+    sum.face += steps.face;
+    sum.maskBytes += steps.maskBytes;
 }
 
-// A figure-like bright shape on a darker gradient, bottom row first, then a 128x128 crop.
-std::vector<uint8_t> syntheticFrame(int32_t width, int32_t height) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4 + 128 * 128 * 4);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const float dx = (static_cast<float>(x) - width * 0.5f) / (width * 0.15f);
-            const float dy = (static_cast<float>(y) - height * 0.4f) / (height * 0.35f);
-            const bool figure = dx * dx + dy * dy < 1.0f;
-            uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<uint8_t>(figure ? 220 : 40 + x / 4);
-            p[1] = static_cast<uint8_t>(figure ? 170 : 60 + y / 4);
-            p[2] = static_cast<uint8_t>(figure ? 140 : 90);
-            p[3] = 255;
-        }
+void divide(fx::AnalysisSteps& sum, int frames) {
+    for (double* ms : {&sum.tracking, &sum.landmarks, &sum.detector, &sum.selfie, &sum.placing, &sum.measuring,
+                       &sum.face, &sum.maskBytes}) {
+        *ms /= frames;
     }
-    for (size_t i = static_cast<size_t>(width) * height * 4; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>(i * 7 % 251);
-    }
-    return bytes;
 }
+
+// One cleanup path, safe whatever the run reached.
+struct AnalyserRun {
+    BenchInput input;
+    host::HostFramebuffer output;
+    fx::Subject subject;
+
+    ~AnalyserRun() {
+        subject.stopWorker();
+        subject.releaseGL();
+        input.release();
+        output.release();
+    }
+};
 
 } // namespace
 
-std::vector<WorkerFigures> timeSubjectWorker(const RunSettings& run) {
-    std::vector<WorkerFigures> all;
-    fx::SubjectAnalysis analysis;
-    for (const auto& [name, size] : {std::pair<const char*, fx::PixelSize>{"256x144", fx::kWideAnalysisSize},
-                                     {"256x256", fx::kSquareAnalysisSize}}) {
-        const std::vector<uint8_t> bytes = syntheticFrame(size.width, size.height);
-        fx::AnalysisFrame frame;
-        frame.pixels = bytes.data();
-        frame.width = size.width;
-        frame.height = size.height;
-        frame.hasFaceCrop = true;
-        const float region[4] = {0.35f, 0.55f, 0.3f, 0.3f};
-        std::copy(region, region + 4, frame.faceRegion);
-
-        WorkerFigures figures{name};
-        for (int i = 0; i < run.warmup + run.frames; ++i) {
-            const Clock::time_point start = Clock::now();
-            analysis.segment(frame);
-            const Clock::time_point segmented = Clock::now();
-            const float motion = analysis.steadyMask(frame, false);
-            fx::SubjectInfo info = analysis.measure(frame, motion);
-            const Clock::time_point measured = Clock::now();
-            analysis.findFace(frame, info);
-            const Clock::time_point faced = Clock::now();
-            analysis.makeMaskBytes(frame);
-            const Clock::time_point done = Clock::now();
-            if (i >= run.warmup) {
-                figures.network += ms(start, segmented);
-                figures.face += ms(measured, faced);
-                figures.rest += ms(segmented, measured) + ms(faced, done);
-            }
-        }
-        figures.network /= run.frames;
-        figures.face /= run.frames;
-        figures.rest /= run.frames;
-        all.push_back(figures);
+std::string timeAnalyser(const hosttool::Picture* still, Size size, int32_t framing, const RunSettings& run,
+                         int settle, AnalyserFigures& figures) {
+    AnalyserRun r;
+    const auto w = static_cast<uint32_t>(size.width);
+    const auto h = static_cast<uint32_t>(size.height);
+    if (!r.output.create(w, h) || !(still ? r.input.createStill(*still) : r.input.create(size)) ||
+        !r.subject.initGL()) {
+        return "cannot make the analyser, its input and output at " + std::to_string(size.width) + "x" +
+               std::to_string(size.height);
     }
-    return all;
-}
-
-BodyWorkerFigures timeBodyWorker(const RunSettings& run) {
-    BodyWorkerFigures figures;
-    figures.detectorShare = 1.0 / fx::kDetectTrackingEvery;
-    const auto scratch = std::make_shared<fx::NetScratch>();
-    fx::Net landmarks(scratch);
-    fx::Net detector(scratch);
-    if (!landmarks.load(fx::PoseLandmarkFullModel, fx::NetInput::Scratch) ||
-        !detector.load(fx::PoseDetectorModel, fx::NetInput::Scratch)) {
-        return figures;
-    }
-    const std::vector<uint8_t> crop = syntheticFrame(fx::kBodyCropSide, fx::kBodyCropSide);
-    const std::vector<uint8_t> letterboxed = syntheticFrame(fx::kPoseDetectorSide, fx::kPoseDetectorSide);
-    const int32_t w = fx::kWideAnalysisSize.width;
-    const int32_t h = fx::kWideAnalysisSize.height;
-    const std::vector<uint8_t> picture = syntheticFrame(w, h);
-    const fx::PoseAnchors anchors = fx::makePoseAnchors();
-    const float aspect = 16.0f / 9.0f;
-    const fx::BodyRegion region{{aspect * 0.4f, 0.55f}, 1.1f, 0.1f};
-    std::vector<fx::PoseDetection> found, candidates;
-    std::vector<float> input(static_cast<size_t>(w) * h * 3);
-    std::vector<float> mask(static_cast<size_t>(w) * h);
-    std::vector<float> steadied;
-    std::vector<uint8_t> bytes;
-    fx::MeasureScratch measureScratch;
-    for (int i = 0; i < run.warmup + run.frames; ++i) {
-        const Clock::time_point start = Clock::now();
-        fx::packBodyInput(crop.data(), landmarks.beginRun());
-        landmarks.run();
-        fx::decodeBodyPose(landmarks.secondOutputData(), region);
-        const Clock::time_point posed = Clock::now();
-        fx::packPoseDetectorInput(letterboxed.data(), detector.beginRun());
-        detector.run();
-        fx::decodePoseDetections(detector.outputData(), detector.secondOutputData(), anchors,
-                                 fx::letterboxFor(aspect), aspect, 8, found, candidates);
-        const Clock::time_point detected = Clock::now();
-        std::fill(mask.begin(), mask.end(), 0.0f);
-        fx::placeBodySegmentation(landmarks.outputData(), region, aspect, w, h, mask.data());
-        const Clock::time_point placed = Clock::now();
-        const int32_t transparent = fx::packSegmentationInput(picture.data(), w, h, input.data());
-        const float motion = fx::blendIntoMask(mask.data(), mask.size(), steadied, true);
-        fx::measureSubject(input.data(), steadied.data(), w, h, transparent, motion, measureScratch);
-        fx::maskToBytes(steadied, w, h, bytes);
-        const Clock::time_point done = Clock::now();
-        if (i >= run.warmup) {
-            figures.landmarks += ms(start, posed);
-            figures.detector += ms(posed, detected);
-            figures.place += ms(detected, placed);
-            figures.rest += ms(placed, done);
+    r.subject.setOffline(true);
+    const fx::SubjectSettings settings{fx::kPersonAi, framing, 0.0f, true};
+    figures = AnalyserFigures{};
+    figures.analysed = fx::subjectAnalysisSize(size.width, size.height);
+    fx::AnalysisSteps sum;
+    int detectorRuns = 0;
+    int faceRuns = 0;
+    int personFrames = 0;
+    const int untimed = run.warmup + settle;
+    for (int i = 0; i < untimed + run.frames; ++i) {
+        const host::InputFrame& in = r.input.frame(i);
+        fx::FrameContext ctx;
+        ctx.width = size.width;
+        ctx.height = size.height;
+        ctx.time = i * kFrameSeconds;
+        ctx.deltaTime = i == 0 ? 0.0 : kFrameSeconds;
+        ctx.frame = i;
+        ctx.inputTexture = in.texture;
+        ctx.hostFbo = r.output.fbo();
+        r.output.bind();
+        r.subject.update(ctx, settings);
+        if (i >= untimed) {
+            const fx::AnalysisSteps& steps = r.subject.analysisSteps();
+            add(sum, steps);
+            detectorRuns += steps.detectorRan ? 1 : 0;
+            faceRuns += steps.faceRan ? 1 : 0;
+            personFrames += r.subject.presented().hasPerson ? 1 : 0;
         }
     }
-    figures.landmarks /= run.frames;
-    figures.detector /= run.frames;
-    figures.place /= run.frames;
-    figures.rest /= run.frames;
-    return figures;
+    figures.landmarkRuns = static_cast<double>(sum.landmarkRuns) / run.frames;
+    divide(sum, run.frames);
+    figures.mean = sum;
+    figures.detectorShare = static_cast<double>(detectorRuns) / run.frames;
+    figures.faceShare = static_cast<double>(faceRuns) / run.frames;
+    figures.personShare = static_cast<double>(personFrames) / run.frames;
+    return "";
 }
 
 } // namespace qorfx::bench

@@ -5,6 +5,7 @@
 #include "tools/qorfx-bench/FrameTiming.h"
 
 #include "host/HostGl.h"
+#include "fx/subject/Framing.h"
 #include "host/PluginModule.h"
 #include "platform/HeadlessGlContext.h"
 #include "tools/host-tool/command-line/ExitCodes.h"
@@ -148,25 +149,94 @@ void printFraming(const char* framing, const HostFigures& g, const char* what) {
 }
 
 // "Framing" "Full Body" following the people of --people against "Close-Up".
-ExitCode timeFollowing(host::PluginModule& module, const Options& options, const HostComparison& framing) {
-    hosttool::Picture people;
-    std::string error = readStill(options.people, people);
-    if (!error.empty()) {
-        return failed(ExitCode::Input, error);
-    }
+ExitCode timeFollowing(host::PluginModule& module, const Options& options, const hosttool::Picture& people,
+                       const HostComparison& framing) {
     // Switching to "Close-Up" lets the performers go: each stretch of "Full Body" first finds
     // them again, untimed.
     HostComparison following = framing;
     following.still = &people;
     following.settle = kFindPerformersFrames;
     HostFigures g;
-    error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
+    const std::string error = timeThroughHost(module, {1920, 1080}, options.run, following, g);
     if (!error.empty()) {
         return failed(ExitCode::Plugin, error);
     }
     const std::string what = "following the people of " + options.people + ": their crops each capture";
     printFraming("Full Body", g, what.c_str());
     return ExitCode::Ok;
+}
+
+// What the worker does besides the networks: steadying, measurements, mask bytes.
+double restOf(const fx::AnalysisSteps& s) {
+    return s.tracking + s.placing + s.measuring + s.maskBytes;
+}
+
+// The close-up path on the wide and the square picture; returns the wide one's total.
+std::string printCloseUps(const hosttool::Picture* people, const char* input, const RunSettings& run,
+                          double& wideTotal) {
+    for (const Size size : {Size{1920, 1080}, Size{1080, 1080}}) {
+        AnalyserFigures f;
+        const std::string error = timeAnalyser(people, size, fx::kFramingCloseUp, run, 0, f);
+        if (!error.empty()) {
+            return error;
+        }
+        const fx::AnalysisSteps& m = f.mean;
+        const double total = m.total();
+        std::printf("  Close-Up  %dx%-3d on %s (a person on %.0f%% of frames): network %5.2f  face finder %5.2f "
+                    "(on %.0f%%)  rest %4.2f  = %5.2f; goal <= 10 ms: %s\n",
+                    f.analysed.width, f.analysed.height, input, 100.0 * f.personShare, m.selfie, m.face,
+                    100.0 * f.faceShare, restOf(m), total, total <= 10.0 ? "met" : "missed");
+        wideTotal = wideTotal == 0.0 ? total : wideTotal;
+    }
+    return "";
+}
+
+// The stage path following the people of the picture, against the close-up path's `closeUp` ms.
+std::string printFollowing(const hosttool::Picture& people, const RunSettings& run, double closeUp) {
+    AnalyserFigures f;
+    const std::string error =
+        timeAnalyser(&people, {1920, 1080}, fx::kFramingFullBody, run, kFindPerformersFrames, f);
+    if (!error.empty()) {
+        return error;
+    }
+    const fx::AnalysisSteps& m = f.mean;
+    const double around = m.tracking + m.detector + m.placing;
+    std::printf("  Full Body following %.1f performers: landmarks %.2f per performer, detector %.2f per run on "
+                "%.0f%% of frames, placing %.2f, tracking %.2f, rest %.2f = %.2f (%.1fx the close-up path's "
+                "%.2f)\n",
+                f.landmarkRuns, ratio(m.landmarks, f.landmarkRuns), ratio(m.detector, f.detectorShare),
+                100.0 * f.detectorShare, m.placing, m.tracking, m.measuring + m.maskBytes, m.total(),
+                ratio(m.total(), closeUp), closeUp);
+    std::printf("            around the landmark networks (tracking, detector, placing) %.1f%%, goal <= 20%%: %s\n",
+                100.0 * ratio(around, m.landmarks), ratio(around, m.landmarks) <= 0.2 ? "met" : "missed");
+    return "";
+}
+
+// The analyser's worker, as the analysis reports its steps, on the people of --people or else on
+// the moving pattern, where nobody is found.
+ExitCode timeAnalyserSteps(const Options& options, const hosttool::Picture* people) {
+    const char* input = people ? "the people" : "the pattern";
+    std::printf("\nsubject worker, mean ms per analysed frame as the analysis reports its steps (one thread, "
+                "each frame analysed before it is drawn):\n");
+    double closeUp = 0.0;
+    std::string error = printCloseUps(people, input, options.run, closeUp);
+    AnalyserFigures searching;
+    if (error.empty()) {
+        error = timeAnalyser(nullptr, {1920, 1080}, fx::kFramingFullBody, options.run, 0, searching);
+    }
+    if (!error.empty()) {
+        return failed(ExitCode::Plugin, error);
+    }
+    const fx::AnalysisSteps& s = searching.mean;
+    std::printf("  Full Body searching (nobody on the pattern): detector %.2f per run on %.0f%% of frames, "
+                "rest %.2f = %.2f\n",
+                ratio(s.detector, searching.detectorShare), 100.0 * searching.detectorShare, restOf(s), s.total());
+    if (people) {
+        error = printFollowing(*people, options.run, closeUp);
+    } else {
+        std::printf("  (--people FILE: the face finder and the stage path's landmark network on people)\n");
+    }
+    return error.empty() ? ExitCode::Ok : failed(ExitCode::Plugin, error);
 }
 
 ExitCode timeSubject(const Options& options) {
@@ -209,40 +279,17 @@ ExitCode timeSubject(const Options& options) {
         return failed(ExitCode::Plugin, error);
     }
     printFraming("Auto", g, "following nobody: the detector's picture each capture");
+    hosttool::Picture people;
     if (!options.people.empty()) {
-        if (const ExitCode code = timeFollowing(module, options, framing); code != ExitCode::Ok) {
+        error = readStill(options.people, people);
+        if (!error.empty()) {
+            return failed(ExitCode::Input, error);
+        }
+        if (const ExitCode code = timeFollowing(module, options, people, framing); code != ExitCode::Ok) {
             return code;
         }
     }
-
-    std::printf("\nsubject worker, mean ms per analysed frame (one thread):\n");
-    double closeUp = 0.0;
-    for (const WorkerFigures& w : timeSubjectWorker(options.run)) {
-        const double total = w.network + w.face + w.rest;
-        std::printf("  %s  network %6.2f  face finder %6.2f  rest %5.2f  = %6.2f; goal <= 10 ms: %s\n",
-                    w.picture, w.network, w.face, w.rest, total, total <= 10.0 ? "met" : "missed");
-        closeUp = closeUp == 0.0 ? total : closeUp;
-    }
-
-    // The full-body path: the landmark network per performer, the detector at the tracking's cadence
-    // while performers are followed, each performer's segmentation placed back, then what every
-    // frame does.
-    const BodyWorkerFigures b = timeBodyWorker(options.run);
-    std::printf("\nfull-body path, mean ms per analysed frame (one thread): landmarks %.2f per performer, "
-                "detector %.2f per run, placing %.2f per performer, rest %.2f\n",
-                b.landmarks, b.detector, b.place, b.rest);
-    for (int performers = 1; performers <= 2; ++performers) {
-        const double around = b.detector * b.detectorShare + performers * b.place;
-        const double total = performers * b.landmarks + around + b.rest;
-        std::printf("  %d performer%s  %6.2f (%4.1fx the close-up path's %.2f); around the landmark networks "
-                    "%4.1f%%, goal <= 20%%: %s\n",
-                    performers, performers == 1 ? " " : "s", total, ratio(total, closeUp), closeUp,
-                    100.0 * ratio(around, performers * b.landmarks),
-                    ratio(around, performers * b.landmarks) <= 0.2 ? "met" : "missed");
-    }
-    std::printf("  nobody followed (\"Full Body\" searching): the detector on every frame, %.2f\n",
-                b.detector + b.rest);
-    return ExitCode::Ok;
+    return timeAnalyserSteps(options, options.people.empty() ? nullptr : &people);
 }
 
 // The body key's render-thread cost with the glow against without and against the bypass; the
