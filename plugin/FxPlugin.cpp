@@ -1,69 +1,77 @@
 #include "plugin/FxPlugin.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
+#include "fx/core/LogChannel.h"
+#include "plugin/ParamRegistration.h"
 
 namespace fx {
 
 namespace {
 
-constexpr float kMaxTempo = 1000.0f;
-constexpr float kMaxBarPhase = 1000000.0f;
+const ffgl::TextureRecord* usableInput(const ffgl::ProcessOpenGLRecord* frame) {
+    if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr) {
+        return nullptr;
+    }
+    const ffgl::TextureRecord* input = frame->inputTextures[0];
+    if (input == nullptr || input->handle == 0 || input->hardwareWidth == 0 || input->hardwareHeight == 0) {
+        return nullptr;
+    }
+    return input;
+}
 
 } // namespace
 
-FxPlugin::FxPlugin() : ffgl::CFFGLPlugin(false) {
+FxPlugin::FxPlugin() : ffgl::CFFGLPlugin(false), instance(effectDescriptor) {
     // An effect: exactly one input picture.
     SetMinInputs(1);
     SetMaxInputs(1);
-
-    ParamTable table = buildParamTable(effectDescriptor);
-    mixIndex = table.mixIndex;
-    personIndex = table.personIndex;
-    edgeSoftIndex = table.edgeSoftIndex;
-    framingIndex = table.framingIndex;
-    specs = std::move(table.specs);
-    values.resize(specs.size());
-    for (size_t i = 0; i < specs.size(); ++i) {
-        values[i] = specs[i].defaultValue;
-        registerParam(*this, static_cast<uint32_t>(i), specs[i]);
-    }
-
-    if (effectDescriptor.create != nullptr) {
-        effect = effectDescriptor.create();
+    const std::vector<ParamSpec>& rows = instance.params();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        registerParam(*this, static_cast<uint32_t>(i), rows[i]);
     }
 }
 
-FxPlugin::~FxPlugin() {
-    // The effect goes first; the members then follow in reverse order of declaration: the copy
-    // program's uniform cache, the analyser, the table and the values. Nothing here calls GL.
-    effect.reset();
+uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
+    // This thread becomes the host thread: queued messages arrive, later ones go straight through.
+    flushLog();
+    currentViewport = viewport;
+    return instance.initGL() ? ffgl::kSuccess : ffgl::kFail;
 }
 
-uint32_t FxPlugin::SetFloatParameter(uint32_t index, float value) {
-    if (index >= values.size() || !std::isfinite(value)) {
-        return ffgl::kFail;
-    }
-    float highest = 1.0f;
-    if (specs[index].kind == ParamKind::Option) {
-        const uint32_t elements = GetNumElements(index);
-        highest = elements > 1 ? static_cast<float>(elements - 1) : 0.0f;
-    }
-    // Clamped, not rounded: frame processing rounds option values itself. Adding +0 turns a -0 from
-    // the host into 0, which would otherwise show as "-0.00".
-    values[index] = std::clamp(value, 0.0f, highest) + 0.0f;
+uint32_t FxPlugin::DeInitGL() {
+    instance.releaseGL();
     return ffgl::kSuccess;
 }
 
+uint32_t FxPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLRecord* frame) {
+    // Every call delivers what worker threads queued, whatever happens to the frame.
+    flushLog();
+    const ffgl::TextureRecord* input = usableInput(frame);
+    if (input == nullptr) {
+        return ffgl::kFail;
+    }
+    HostFrame hostFrame;
+    hostFrame.texture = input->handle;
+    hostFrame.texMax[0] = static_cast<float>(input->width) / static_cast<float>(input->hardwareWidth);
+    hostFrame.texMax[1] = static_cast<float>(input->height) / static_cast<float>(input->hardwareHeight);
+    hostFrame.width = static_cast<int32_t>(currentViewport.width);
+    hostFrame.height = static_cast<int32_t>(currentViewport.height);
+    hostFrame.targetFbo = frame->hostFbo;
+    hostFrame.hostTime = GetHostTime();
+    return instance.render(hostFrame) ? ffgl::kSuccess : ffgl::kFail;
+}
+
+uint32_t FxPlugin::SetFloatParameter(uint32_t index, float value) {
+    return instance.setValue(index, value) ? ffgl::kSuccess : ffgl::kFail;
+}
+
 float FxPlugin::GetFloatParameter(uint32_t index) {
-    return index < values.size() ? values[index] : 0.0f;
+    return instance.value(index);
 }
 
 const char* FxPlugin::GetParameterDisplay(uint32_t index) {
     displayText[0] = '\0';
-    if (index < specs.size() && index < values.size()) {
-        formatParamDisplay(specs[index], values[index], displayText);
+    if (index < instance.params().size()) {
+        formatParamDisplay(instance.params()[index], instance.value(index), displayText);
     }
     return displayText;
 }
@@ -77,27 +85,16 @@ const char* FxPlugin::GetTextParameter(uint32_t) {
 }
 
 void FxPlugin::SetBeatInfo(float newBpm, float newBarPhase) {
-    if (std::isfinite(newBpm) && newBpm > 0.0f && newBpm < kMaxTempo) {
-        bpm = newBpm;
-    }
-    if (std::isfinite(newBarPhase) && std::fabs(newBarPhase) < kMaxBarPhase) {
-        // Fractional part; a negative phase counts back from the next whole number. Rounding can
-        // give exactly 1 for a tiny negative phase, which counts as 0.
-        const float fraction = newBarPhase - std::floor(newBarPhase);
-        barPhase = fraction >= 0.0f && fraction < 1.0f ? fraction : 0.0f;
-    }
+    instance.setBeat(newBpm, newBarPhase);
+    bpm = instance.bpm();
+    barPhase = instance.barPhase();
 }
 
 bool FxPlugin::EnableCapability(uint32_t code) {
     if (code != ffgl::kCapOfflineRendering) {
         return false;
     }
-    if (!offline) {
-        // The host's time starts a new time base: the next frame is a first frame.
-        clock = InstanceClock{};
-        offline = true;
-        subject.setOffline(true);
-    }
+    instance.renderOffline();
     return true;
 }
 

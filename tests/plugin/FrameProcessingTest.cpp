@@ -4,7 +4,7 @@
 #include "fx/effect/Effect.h"
 #include "fx/effect/EffectDescriptor.h"
 #include "host/HostGl.h"
-#include "plugin/FrameClock.h"
+#include "fx/instance/FrameClock.h"
 #include "tests/support/GlTestContext.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "tests/fx/depth/ProbeHost.h"
 
 #include "ffgl/PlugMain.h"
-#include "plugin/FrameClock.h"
+#include "fx/instance/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ffgl/InstanceRegistry.h"
 #include "ffgl/PlugMain.h"
 #include "fx/subject/SubjectWorkerSeams.h"
-#include "plugin/FrameClock.h"
+#include "fx/instance/FrameClock.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include "plugin/FrameClock.h"
+#include "fx/instance/FrameClock.h"
 
 #include <algorithm>
 #include <atomic>

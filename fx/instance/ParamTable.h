@@ -1,8 +1,7 @@
-// An instance's parameter table: the descriptor's rows followed by the framework's own, how each
-// row is registered with the host, and the text the host shows for a value.
+// An instance's parameter table: the descriptor's rows followed by the framework's own, and the
+// text a host shows for a value.
 #pragma once
 
-#include "ffgl/FFGLPluginManager.h"
 #include "fx/effect/EffectDescriptor.h"
 
 #include <cstddef>
@@ -28,9 +27,6 @@ ParamTable buildParamTable(const EffectDescriptor& descriptor);
 
 // Element names of an option row: every '|' ends one, empty pieces included; always at least one.
 std::vector<std::string> splitOptionElements(const char* options);
-
-// Registers row `index` with the host side, one parameter completely before the next.
-void registerParam(ffgl::CFFGLPluginManager& manager, uint32_t index, const ParamSpec& row);
 
 // The text shown for value v of a row: "lo|hi|format" maps 0..1 onto lo..hi; rows without a
 // display spec show the raw value with two decimals. Cut to kDisplayTextSize - 1 characters.

@@ -1,4 +1,4 @@
-#include "plugin/CopyPass.h"
+#include "fx/instance/CopyPass.h"
 
 namespace fx {
 

@@ -1,13 +1,13 @@
 // The instance's GL lifecycle: its own objects first, then the effect's and the analyser's.
-#include "plugin/FxPlugin.h"
+#include "fx/instance/EffectInstance.h"
 
 #include "fx/core/LogChannel.h"
 #include "fx/gl/GlState.h"
 #include "fx/gl/HostGlState.h"
 #include "fx/gl/VertexArray.h"
+#include "fx/instance/CopyPass.h"
 #include "fx/shaders/ShaderAssembly.h"
 #include "fx/shaders/ShaderLibrary.h"
-#include "plugin/CopyPass.h"
 
 #include <string>
 
@@ -22,10 +22,7 @@ bool buildCopyProgram(ShaderProgram& program) {
 
 } // namespace
 
-uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
-    // This thread becomes the host thread: queued messages arrive, later ones go straight through.
-    flushLog();
-    currentViewport = viewport;
+bool EffectInstance::initGL() {
     drainGlErrors();
     const HostGlState hostState = takeHostGlState();
 
@@ -45,12 +42,11 @@ uint32_t FxPlugin::InitGL(const ffgl::Viewport& viewport) {
 
     if (!glReady) {
         log("%s: GL init failed", effectDescriptor.name);
-        return ffgl::kFail;
     }
-    return ffgl::kSuccess;
+    return glReady;
 }
 
-uint32_t FxPlugin::DeInitGL() {
+void EffectInstance::releaseGL() {
     if (effect) {
         effect->releaseGL();
     }
@@ -60,7 +56,6 @@ uint32_t FxPlugin::DeInitGL() {
     releaseVertexArray(vao);
     whiteMask.release();
     glReady = false;
-    return ffgl::kSuccess;
 }
 
 } // namespace fx
