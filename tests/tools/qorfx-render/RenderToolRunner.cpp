@@ -78,6 +78,14 @@ ToolRun runRenderWithStdout(const std::string& folder, const std::vector<std::st
     return runCommand(folder, QORFX_RENDER, args, stdoutPath);
 }
 
+std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        out += (out.empty() ? "" : " ") + p;
+    }
+    return out;
+}
+
 std::vector<std::string> loggedCalls(const std::string& err) {
     std::vector<std::string> calls;
     std::istringstream in(err);
@@ -192,6 +200,24 @@ Picture flippedUpsideDown(const Picture& picture) {
                     out.rgba.begin() + static_cast<ptrdiff_t>((picture.height - 1 - y) * stride));
     }
     return out;
+}
+
+Picture texturedPicture(int width, int height, const uint8_t base[3], unsigned seed) {
+    Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned h =
+                static_cast<unsigned>(x / 2) * 73856093u ^ static_cast<unsigned>(y / 2) * 19349663u ^ seed;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            uint8_t* px = p.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                px[c] = static_cast<uint8_t>(
+                    std::clamp(base[c] + static_cast<int>((h >> (8 * c)) & 63) - 32, 0, 255));
+            }
+            px[3] = 255;
+        }
+    }
+    return p;
 }
 
 std::vector<std::string> folderListing(const std::string& folder) {

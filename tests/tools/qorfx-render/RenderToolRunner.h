@@ -24,6 +24,8 @@ ToolRun runRender(const std::string& folder, const std::vector<std::string>& arg
 // The same with stdout going to `stdoutPath` instead (e.g. "/dev/full").
 ToolRun runRenderWithStdout(const std::string& folder, const std::vector<std::string>& args,
                             const std::string& stdoutPath);
+// The arguments separated by spaces, to show a command line in a test's messages.
+std::string join(const std::vector<std::string>& parts);
 
 // The calls a stub plug-in that logs them made, in order: "34", "10 5", "38 120.000 0.250000".
 std::vector<std::string> loggedCalls(const std::string& err);
@@ -56,6 +58,8 @@ bool readFrames(const std::string& folder, const std::string& path, int width, i
 // Mean absolute difference per channel of two pictures of one size, over r, g, b and a.
 double meanDifference(const Picture& a, const Picture& b);
 Picture flippedUpsideDown(const Picture& picture);
+// An opaque textured picture: a hash pattern around a base colour.
+Picture texturedPicture(int width, int height, const uint8_t base[3], unsigned seed);
 
 // The names in `folder`, sorted.
 std::vector<std::string> folderListing(const std::string& folder);
