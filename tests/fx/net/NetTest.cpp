@@ -172,7 +172,7 @@ class NetOnEveryPath : public testing::TestWithParam<fx::NetIsa> {
 };
 
 // The layer runs the one kernel with the block size of its record, whichever kernels the Net runs
-// (the kernel itself is checked against the per-element formula in KernelsTest).
+// (the kernel itself is checked against the per-element formula in LayoutKernelsTest).
 TEST_P(NetOnEveryPath, DepthToSpaceRunsTheKernelWithItsBlockSize) {
     struct Case {
         TensorShape in;
