@@ -162,7 +162,16 @@ void Filter::update(double hostTime, const uint32_t* in, uint32_t* out) {
         std::memcpy(out, in, static_cast<size_t>(width) * height * 4);
         return;
     }
-    fx::premultiplyFlipped(reinterpret_cast<const uint8_t*>(in), width, height, pixels.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(in);
+    if (fx::transparentAllOver(bytes, width, height)) {
+        // GStreamer's conversions from formats without alpha (BGRx) can leave it 0.
+        if (sayOnce(kSaidNoAlpha)) {
+            fx::log("frei0r input is transparent all over: taken as an opaque picture without alpha");
+        }
+        fx::opaqueFlipped(bytes, width, height, pixels.data());
+    } else {
+        fx::premultiplyFlipped(bytes, width, height, pixels.data());
+    }
     glBindTexture(GL_TEXTURE_2D, input.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -39,6 +39,7 @@ class Filter {
         kSaidNoPixels = 1u << 2,
         kSaidBadIndex = 1u << 3,
         kSaidBadValue = 1u << 4,
+        kSaidNoAlpha = 1u << 5,
     };
     bool sayOnce(Said what);
 

@@ -19,6 +19,30 @@ void premultiplyFlipped(const uint8_t* from, int32_t width, int32_t height, uint
     }
 }
 
+void opaqueFlipped(const uint8_t* from, int32_t width, int32_t height, uint8_t* to) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = from + static_cast<size_t>(y) * stride;
+        uint8_t* out = to + static_cast<size_t>(height - 1 - y) * stride;
+        for (size_t i = 0; i < stride; i += 4) {
+            out[i] = in[i];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i + 2];
+            out[i + 3] = 255;
+        }
+    }
+}
+
+bool transparentAllOver(const uint8_t* pixels, int32_t width, int32_t height) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    for (size_t i = 3; i < bytes; i += 4) {
+        if (pixels[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void unpremultiplyFlipped(const uint8_t* from, int32_t width, int32_t height, uint8_t* to) {
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
