@@ -1,11 +1,13 @@
 #include "frei0r/Filter.h"
 
+#include "frei0r/SplitFrames.h"
 #include "fx/core/LogChannel.h"
 #include "fx/core/StraightAlpha.h"
 #include "fx/gl/GlState.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/SavedGlContext.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -49,6 +51,7 @@ Filter::Filter(int32_t width, int32_t height)
 }
 
 Filter::~Filter() {
+    forgetFrames(this);
     if (glStarted) {
         const platform::SavedGlContext saved;
         context.makeCurrent();
@@ -152,6 +155,15 @@ void Filter::update(double hostTime, const uint32_t* in, uint32_t* out) {
     }
     const double seconds = clock.secondsFor(hostTime, frameRate);
     noteClock();
+    const bool split = framesSplit(this, width, height, previousHostTime, hostTime) && framesSeen > 0;
+    previousHostTime = hostTime;
+    ++framesSeen;
+    // Every instance of the split sees it; the process says it once.
+    static std::atomic<bool> splitSaid{false};
+    if (split && !splitSaid.exchange(true)) {
+        fx::log("frei0r frames split among instances on several threads (a host rendering in parallel): each "
+                "datamosh sees only some frames; render on one thread");
+    }
     const platform::SavedGlContext saved;
     if (!glStarted && !glFailed) {
         glFailed = !startGl();

@@ -56,6 +56,8 @@ class Filter {
     fx::EffectInstance instance;
     HostTime clock;
     double frameRate;
+    double previousHostTime = 0.0;
+    int64_t framesSeen = 0;
     std::vector<std::string> texts; // per parameter: the text a host reads back for a string
     uint32_t said = 0;
 

@@ -82,11 +82,6 @@ std::vector<FilterParam> makeFilterParams(const std::vector<fx::ParamSpec>& rows
     return params;
 }
 
-const std::vector<FilterParam>& filterParams() {
-    static const std::vector<FilterParam> params = makeFilterParams(fx::buildParamTable(fx::effectDescriptor).specs);
-    return params;
-}
-
 int32_t findElement(const FilterParam& param, const std::string& text) {
     const std::string wanted = lowerTrimmed(text);
     for (size_t i = 0; i < param.elements.size(); ++i) {
