@@ -4,6 +4,7 @@
 #include "fx/core/LogChannel.h"
 #include "fx/core/StraightAlpha.h"
 #include "fx/gl/GlState.h"
+#include "platform/FloatEnvironment.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/SavedGlContext.h"
 
@@ -134,17 +135,6 @@ void Filter::getParam(int index, ParamValue value) {
     *static_cast<double*>(value) = instance.value(static_cast<uint32_t>(param.row));
 }
 
-void Filter::noteClock() {
-    if (clock.countsFrames() && sayOnce(kSaidCounting)) {
-        fx::log("frei0r host passes no usable time: frames counted at %g a second (\"%s\")", frameRate,
-                kFrameRateName);
-    }
-    if (clock.steppedBackALittle() && sayOnce(kSaidOutOfOrder)) {
-        fx::log("frei0r frames arrive out of order (a host rendering in parallel?): the datamosh starts "
-                "afresh at each; render on one thread");
-    }
-}
-
 void Filter::update(double hostTime, const uint32_t* in, uint32_t* out) {
     fx::flushLog();
     if (in == nullptr || out == nullptr) {
@@ -153,36 +143,66 @@ void Filter::update(double hostTime, const uint32_t* in, uint32_t* out) {
         }
         return;
     }
-    const double seconds = clock.secondsFor(hostTime, frameRate);
-    noteClock();
-    const bool split = framesSplit(this, width, height, previousHostTime, hostTime) && framesSeen > 0;
-    previousHostTime = hostTime;
-    ++framesSeen;
-    // Every instance of the split sees it; the process says it once.
-    static std::atomic<bool> splitSaid{false};
-    if (split && !splitSaid.exchange(true)) {
-        fx::log("frei0r frames split among instances on several threads (a host rendering in parallel): each "
-                "datamosh sees only some frames; render on one thread");
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (repeatsLastFrame(hostTime, in)) {
+        // A paused editor draws its frame again: the same frame, the same picture.
+        std::memcpy(out, lastOutput.data(), bytes);
+        return;
     }
+    const double seconds = noteFrame(hostTime);
+    // The frame's arithmetic as on every host, whatever this thread's.
+    const platform::StandardFloatEnvironment floats;
     const platform::SavedGlContext saved;
     if (!glStarted && !glFailed) {
         glFailed = !startGl();
     } else if (glStarted) {
         context.makeCurrent();
     }
-    if (!glStarted) {
-        std::memcpy(out, in, static_cast<size_t>(width) * height * 4);
-        return;
+    if (!glStarted || !draw(seconds, reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out))) {
+        std::memcpy(out, in, bytes);
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(in);
-    if (fx::transparentAllOver(bytes, width, height)) {
+    lastInput.assign(reinterpret_cast<const uint8_t*>(in), reinterpret_cast<const uint8_t*>(in) + bytes);
+    lastOutput.assign(reinterpret_cast<const uint8_t*>(out), reinterpret_cast<const uint8_t*>(out) + bytes);
+    fx::flushLog();
+}
+
+bool Filter::repeatsLastFrame(double hostTime, const uint32_t* in) const {
+    // A clock that counts frames has no time to compare.
+    return framesSeen > 0 && hostTime == previousHostTime && !clock.countsFrames() &&
+           std::memcmp(lastInput.data(), in, lastInput.size()) == 0;
+}
+
+double Filter::noteFrame(double hostTime) {
+    const double seconds = clock.secondsFor(hostTime, frameRate);
+    if (clock.countsFrames() && sayOnce(kSaidCounting)) {
+        fx::log("frei0r host passes no usable time: frames counted at %g a second (\"%s\")", frameRate,
+                kFrameRateName);
+    }
+    if (clock.steppedBackALittle() && sayOnce(kSaidOutOfOrder)) {
+        fx::log("frei0r frames arrive out of order (a host rendering in parallel?): the datamosh starts "
+                "afresh at each; render on one thread");
+    }
+    const bool split = framesSplit(this, width, height, previousHostTime, hostTime) && framesSeen > 0;
+    // Every instance of the split sees it; the process says it once.
+    static std::atomic<bool> splitSaid{false};
+    if (split && !splitSaid.exchange(true)) {
+        fx::log("frei0r frames split among instances on several threads (a host rendering in parallel): each "
+                "datamosh sees only some frames; render on one thread");
+    }
+    previousHostTime = hostTime;
+    ++framesSeen;
+    return seconds;
+}
+
+bool Filter::draw(double seconds, const uint8_t* in, uint8_t* out) {
+    if (fx::transparentAllOver(in, width, height)) {
         // GStreamer's conversions from formats without alpha (BGRx) can leave it 0.
         if (sayOnce(kSaidNoAlpha)) {
             fx::log("frei0r input is transparent all over: taken as an opaque picture without alpha");
         }
-        fx::opaqueFlipped(bytes, width, height, pixels.data());
+        fx::opaqueFlipped(in, width, height, pixels.data());
     } else {
-        fx::premultiplyFlipped(bytes, width, height, pixels.data());
+        fx::premultiplyFlipped(in, width, height, pixels.data());
     }
     glBindTexture(GL_TEXTURE_2D, input.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -196,15 +216,14 @@ void Filter::update(double hostTime, const uint32_t* in, uint32_t* out) {
     frame.targetFbo = output.fbo;
     frame.hostTime = seconds;
     if (!instance.render(frame)) {
-        std::memcpy(out, in, static_cast<size_t>(width) * height * 4);
-        return;
+        return false;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, output.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    fx::unpremultiplyFlipped(pixels.data(), width, height, reinterpret_cast<uint8_t*>(out));
-    fx::flushLog();
+    fx::unpremultiplyFlipped(pixels.data(), width, height, out);
+    return true;
 }
 
 bool Filter::startGl() {

@@ -47,8 +47,12 @@ class Filter {
     // the effect's GL objects, on the first frame; false (said once) when any fails.
     bool startGl();
     void releaseGl();
-    // Says once what the clock reading became.
-    void noteClock();
+    // The host's frame again: same time, same picture.
+    bool repeatsLastFrame(double hostTime, const uint32_t* in) const;
+    // The frame's seconds on the clip's clock; says once what the host's time turned out to be.
+    double noteFrame(double hostTime);
+    // Uploaded, drawn and read back; false when the instance drew nothing.
+    bool draw(double seconds, const uint8_t* in, uint8_t* out);
     void setText(size_t index, const char* text);
 
     int32_t width;
@@ -67,6 +71,8 @@ class Filter {
     fx::GlTexture input;
     fx::RenderTarget output;
     std::vector<uint8_t> pixels; // the frame as GL holds it
+    std::vector<uint8_t> lastInput; // the latest frame as the host gave it and as it went back
+    std::vector<uint8_t> lastOutput;
 };
 
 } // namespace frei0r

@@ -19,6 +19,9 @@ packages=(
     ableton-link-dev iproute2
     # qorfx-live's two-monitor tests: Xorg with the dummy driver, its outputs set with xrandr
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+    # the frei0r modules' hosts in their tests: MLT's melt and GStreamer (FFmpeg is above)
+    melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-libav
 )
 
 missing=()
