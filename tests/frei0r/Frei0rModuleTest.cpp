@@ -170,6 +170,23 @@ TEST_F(Frei0rModuleTest, CountsFramesAtTheRateSetWhenTheHostsTimeStandsStill) {
     }
 }
 
+TEST_F(Frei0rModuleTest, AFrameDrawnAgainGivesTheSamePictureAndChangesNothing) {
+    Frei0rModule module;
+    ASSERT_EQ(module.load(QORFX_FREI0R_DATAMOSH), "");
+    const Frames f{160, 90, 8};
+    const std::vector<Frei0rFrame> inputs = clipFrames(f, 30.0);
+    const std::vector<Frei0rFrame> once = frei0rFrames(module, f, inputs, [](int i) { return i / 30.0; });
+    Frei0rFilter filter(module, 160, 90);
+    for (int i = 0; i < f.count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        EXPECT_TRUE(filter.update(i / 30.0, inputs[at]) == once[at]) << "frame " << i;
+        // MLT draws its first frame twice; a paused editor draws its frame again.
+        if (i % 3 == 0) {
+            EXPECT_TRUE(filter.update(i / 30.0, inputs[at]) == once[at]) << "frame " << i << " again";
+        }
+    }
+}
+
 TEST_F(Frei0rModuleTest, OptionsTakeAnElementsNameOrNumber) {
     Frei0rModule module;
     ASSERT_EQ(module.load(QORFX_FREI0R_BODY_KEY), "");
