@@ -45,10 +45,18 @@ FilterParam paramOf(const fx::ParamSpec& row, int32_t index) {
     p.name = row.name;
     p.row = index;
     switch (row.kind) {
-    case fx::ParamKind::Float:
+    case fx::ParamKind::Float: {
         p.type = kDouble;
-        p.explanation = "0 to 1, as the FFGL value";
+        p.explanation = "0 to 1";
+        if (row.display != nullptr) {
+            char low[fx::kDisplayTextSize];
+            char high[fx::kDisplayTextSize];
+            fx::formatParamDisplay(row, 0.0f, low);
+            fx::formatParamDisplay(row, 1.0f, high);
+            p.explanation += std::string(": ") + low + " to " + high;
+        }
         break;
+    }
     case fx::ParamKind::Bool:
         p.type = kBool;
         p.explanation = "on or off";

@@ -7,6 +7,7 @@
 #include "tools/host-tool/media/MediaWriter.h"
 #include "tools/host-tool/media/OutputFile.h"
 #include "tools/host-tool/media/SyntheticClip.h"
+#include "tools/host-tool/session/Frei0rListing.h"
 #include "tools/host-tool/session/Pacer.h"
 #include "tools/host-tool/session/ParameterListing.h"
 #include "tools/host-tool/session/StopSignal.h"
@@ -231,6 +232,9 @@ ExitCode runRender(Options& options, Console& console) {
 }
 
 ExitCode runList(Options& options, Console& console) {
+    if (hosttool::isFrei0rModule(options.pluginPath)) {
+        return hosttool::listFrei0rParameters(options.pluginPath, console);
+    }
     return listParameters(options.pluginPath, options.parameters, console);
 }
 

@@ -1,5 +1,5 @@
-// qorfx-render --list: the real plug-in's parameters in order under their groups, and every
-// parameter type of a stub by the name a host's control has.
+// qorfx-render --list: the real plug-in's parameters in order under their groups, every parameter
+// type of a stub by the name a host's control has, and a frei0r module's parameters by position.
 #include "tests/tools/qorfx-render/RenderToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,24 @@ TEST(RenderTool, ListNamesEveryParameterType) {
     for (const auto& row : rows) {
         EXPECT_NE(run.out.find(row.line), std::string::npos) << "missing \"" << row.line << "\" in\n"
                                                              << run.out;
+    }
+}
+
+// The positions FFmpeg sets them by, the properties GStreamer makes of them, and every default in
+// the order FFmpeg takes them.
+TEST(RenderTool, ListShowsAFrei0rModulesParametersByPosition) {
+    const std::string work = freshWorkFolder();
+    const ToolRun run = runRender(work, {"--list", "--plugin", QORFX_FREI0R_BODY_KEY_MODULE});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const char* lines[] = {
+        "Qor FX Body Key, frei0r filter, version 1.0\n",
+        "       0  Output           string  Key         output           one of Key, Cut Out, Silhouette, Matte",
+        "       2  Glow Size        double  0.4         glow-size        0 to 1: 8 px to 200 px\n",
+        "       9  Frame Rate       string  30          frame-rate       frames a second",
+        "  filter_params=Key|0|0.4|0.55|0|1|Auto|0.25|Auto|30\n",
+    };
+    for (const char* line : lines) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << run.out;
     }
 }
 
