@@ -71,7 +71,8 @@ void Filter::setParam(int index, ParamValue value) {
     const std::vector<FilterParam>& params = filterParams();
     if (index < 0 || static_cast<size_t>(index) >= params.size() || value == nullptr) {
         if (sayOnce(kSaidBadIndex)) {
-            fx::log("frei0r parameter %d refused: there are %zu, numbered from 0", index, params.size());
+            fx::log("frei0r parameter %d refused: there are %u, numbered from 0", index,
+                    static_cast<unsigned>(params.size()));
         }
         return;
     }
@@ -93,8 +94,8 @@ void Filter::setText(size_t index, const char* text) {
     const size_t length = text == nullptr ? kLongestText : strnlen(text, kLongestText);
     if (length >= kLongestText) {
         if (sayOnce(kSaidBadValue)) {
-            fx::log("frei0r text for \"%s\" refused: none, or longer than %zu characters", param.name.c_str(),
-                    kLongestText - 1);
+            fx::log("frei0r text for \"%s\" refused: none, or longer than %u characters", param.name.c_str(),
+                    static_cast<unsigned>(kLongestText - 1));
         }
         return;
     }
