@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows x64 modules and packs out/QorFxDatamosh-win64.zip: the three DLLs (stripped) and an
-# install note. Each DLL's export and import tables are checked before it is packed.
+# Builds the Windows x64 modules and packs out/QorFxDatamosh-win64.zip: the three FFGL DLLs and, in a
+# frei0r folder, the three frei0r DLLs (stripped), and an install note. Each DLL's export and import
+# tables are checked before it is packed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,8 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [[ ! -f build/deps/gl
 fi
 cmake --preset windows >/dev/null
 modules=(QorFxDatamosh QorFxBodyMosh QorFxBodyKey)
-cmake --build --preset windows --target "${modules[@]}"
+filters=(qorfx_datamosh qorfx_body_mosh qorfx_body_key)
+cmake --build --preset windows --target "${modules[@]}" "${filters[@]/%/_frei0r}"
 
 staging=build/windows/package/QorFxDatamosh-win64
 rm -rf "$staging"
@@ -19,6 +21,14 @@ mkdir -p "$staging" out
 for module in "${modules[@]}"; do
     x86_64-w64-mingw32-strip -o "$staging/$module.dll" "build/windows/plugin/$module.dll"
     cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DIMAGE="$staging/$module.dll" -DEXPORTS=plugMain,SetLogCallback \
+        -P tests/windows/CheckPeImage.cmake
+done
+mkdir -p "$staging/frei0r"
+frei0rExports=f0r_construct,f0r_deinit,f0r_destruct,f0r_get_param_info,f0r_get_param_value,f0r_get_plugin_info
+frei0rExports+=,f0r_init,f0r_set_param_value,f0r_update,f0r_update2
+for filter in "${filters[@]}"; do
+    x86_64-w64-mingw32-strip -o "$staging/frei0r/$filter.dll" "build/windows/frei0r/$filter.dll"
+    cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DIMAGE="$staging/frei0r/$filter.dll" -DEXPORTS="$frei0rExports" \
         -P tests/windows/CheckPeImage.cmake
 done
 
@@ -47,6 +57,15 @@ Install
 
 Needs a 64-bit host and a graphics driver with OpenGL 4.1 or later. Nothing else: the C/C++
 runtimes and GLEW are built into the DLL.
+
+The same effects for FFmpeg, Kdenlive, Shotcut's engine and GStreamer (frei0r)
+--------------------------------------------------------------------------------
+The frei0r folder holds qorfx_datamosh.dll, qorfx_body_mosh.dll and qorfx_body_key.dll. Set the
+environment variable FREI0R_PATH to that folder (or copy them into a folder it names), then for
+instance:
+  ffmpeg -i clip.mp4 -vf "frei0r=filter_name=qorfx_datamosh:filter_params=0.9|0.2" moshed.mp4
+The parameters are the ones below, in the same order (FFmpeg sets them by position), and a last
+one, Frame Rate, the rate frames are counted at when the host passes no usable time (30).
 
 Parameters
 ----------
@@ -94,5 +113,5 @@ NOTE
 rm -f out/QorFxDatamosh-win64.zip
 (cd "$(dirname "$staging")" && cmake -E tar cf "$OLDPWD/out/QorFxDatamosh-win64.zip" --format=zip \
     QorFxDatamosh-win64/QorFxDatamosh.dll QorFxDatamosh-win64/QorFxBodyMosh.dll \
-    QorFxDatamosh-win64/QorFxBodyKey.dll QorFxDatamosh-win64/INSTALL.txt)
+    QorFxDatamosh-win64/QorFxBodyKey.dll QorFxDatamosh-win64/frei0r QorFxDatamosh-win64/INSTALL.txt)
 echo "wrote out/QorFxDatamosh-win64.zip"

@@ -1,6 +1,7 @@
 #include "fx/core/StraightAlpha.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace fx {
 
@@ -11,6 +12,11 @@ void premultiplyFlipped(const uint8_t* from, int32_t width, int32_t height, uint
         uint8_t* out = to + static_cast<size_t>(height - 1 - y) * stride;
         for (size_t i = 0; i < stride; i += 4) {
             const unsigned a = in[i + 3];
+            if (a == 255) {
+                // The same bytes the arithmetic gives, without it: most video is opaque.
+                std::memcpy(out + i, in + i, 4);
+                continue;
+            }
             for (size_t c = 0; c < 3; ++c) {
                 out[i + c] = static_cast<uint8_t>((in[i + c] * a + 127) / 255);
             }
@@ -50,6 +56,10 @@ void unpremultiplyFlipped(const uint8_t* from, int32_t width, int32_t height, ui
         uint8_t* out = to + static_cast<size_t>(y) * stride;
         for (size_t i = 0; i < stride; i += 4) {
             const unsigned a = in[i + 3];
+            if (a == 255) {
+                std::memcpy(out + i, in + i, 4);
+                continue;
+            }
             for (size_t c = 0; c < 3; ++c) {
                 const unsigned straight = a == 0 ? 0 : (in[i + c] * 255u + a / 2) / a;
                 out[i + c] = static_cast<uint8_t>(straight > 255 ? 255 : straight);
