@@ -16,6 +16,7 @@ const ModelChoice choices[] = {
     {"pose", &fx::PoseDetectorModel, ModelKind::PoseDetector, -1.0f, 1.0f},
     {"body-lite", &fx::PoseLandmarkLiteModel, ModelKind::PoseLandmarks, 0.0f, 1.0f},
     {"body-full", &fx::PoseLandmarkFullModel, ModelKind::PoseLandmarks, 0.0f, 1.0f},
+    {"multipose", &fx::MultiPoseModel, ModelKind::MultiPose, 0.0f, 255.0f},
 };
 
 } // namespace
@@ -30,7 +31,7 @@ const ModelChoice* findModel(const std::string& name) {
 }
 
 const char* modelNames() {
-    return "square|wide|face|depth|pose|body-lite|body-full";
+    return "square|wide|face|depth|pose|body-lite|body-full|multipose";
 }
 
 bool loadModel(const ModelChoice& choice, fx::Net& net, hosttool::Failure& failure) {

@@ -8,7 +8,7 @@
 
 namespace qorfx::net {
 
-enum class ModelKind { Segmentation, Face, Depth, PoseDetector, PoseLandmarks };
+enum class ModelKind { Segmentation, Face, Depth, PoseDetector, PoseLandmarks, MultiPose };
 
 struct ModelChoice {
     const char* name;

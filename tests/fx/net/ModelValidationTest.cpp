@@ -228,7 +228,7 @@ TEST(ModelValidation, NegativeSizesThrowLengthError) {
 TEST(ModelValidation, AcceptsTheEmbeddedModelsAndWhatTheFormatAllows) {
     for (const NetModel* model :
          {&fx::SegmentationSquareModel, &fx::SegmentationWideModel, &fx::FaceModel, &fx::DepthModel,
-          &fx::PoseDetectorModel, &fx::PoseLandmarkLiteModel, &fx::PoseLandmarkFullModel}) {
+          &fx::PoseDetectorModel, &fx::PoseLandmarkLiteModel, &fx::PoseLandmarkFullModel, &fx::MultiPoseModel}) {
         const std::optional<fx::ModelFault> fault = fx::findModelFault(*model);
         EXPECT_FALSE(fault.has_value()) << fault.value_or(fx::ModelFault{}).text;
     }

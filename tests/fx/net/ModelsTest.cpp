@@ -114,6 +114,17 @@ const ModelCase modelCases[] = {
      3032677,
      16448985,
      {{1, 56}, {2, 38}, {6, 1}, {7, 28}, {11, 2}, {12, 5}, {13, 5}, {14, 2}, {15, 1}}},
+    // the input's scaling to -1..1 as a 1x1 depthwise layer first, the six heads joined last
+    {"multi-person pose",
+     &fx::MultiPoseModel,
+     {1, 256, 256, 3},
+     {1, 64, 64, 90},
+     {1, 64, 64, 90},
+     105,
+     104,
+     4723616,
+     19713024,
+     {{1, 54}, {2, 27}, {6, 2}, {7, 13}, {12, 3}, {15, 5}}},
 };
 
 TEST(Models, TablesMatchTheArchitectures) {

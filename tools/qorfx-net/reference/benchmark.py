@@ -28,7 +28,7 @@ import sources  # noqa: E402
 PATHS = ["scalar", "sse2", "avx2", "avx512"]
 MODELS = [("square", "SegmentationSquareModel"), ("wide", "SegmentationWideModel"), ("face", "FaceModel"),
           ("depth", "DepthModel"), ("pose", "PoseDetectorModel"), ("body-lite", "PoseLandmarkLiteModel"),
-          ("body-full", "PoseLandmarkFullModel")]
+          ("body-full", "PoseLandmarkFullModel"), ("multipose", "MultiPoseModel")]
 
 
 def time_qorfx_net(tool, model, path, src, out, runs):
@@ -46,12 +46,15 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--paths", default="sse2,avx2,avx512", help="kernel paths to time, of " + ",".join(PATHS))
     parser.add_argument("--cache", default=os.path.join(_HERE, "..", "..", "..", "build", "models-cache"))
+    parser.add_argument("--models", default=",".join(m for m, _ in MODELS), help="models to time, of the above")
     args = parser.parse_args()
     ort = onnxruntime.install(args.cache)
     print("%-7s %-7s %12s %16s %7s" % ("model", "path", "qorfx-net ms", "onnxruntime ms", "ratio"))
-    for model, symbol in MODELS:
+    for model, symbol in [m for m in MODELS if m[0] in args.models.split(",")]:
         if symbol == "DepthModel":
             net = depth.build(depth.synthetic_weights())
+        elif symbol in sources.TFJS_MODELS:
+            net = sources.convert_tfjs(symbol, args.cache)
         else:
             net = sources.convert_tflite(symbol, args.cache)
         tensor = np.random.RandomState(1).uniform(0, 1, net.shape(net.input)).astype(np.float32)
