@@ -1,6 +1,7 @@
 // qorfx-net: runs an embedded network on a PNG picture or a raw float32 tensor and writes what it
 // sees.
 #include "fx/net/Net.h"
+#include "fx/subject/MultiPoseDecoding.h"
 #include "tools/host-tool/command-line/ToolMain.h"
 #include "tools/qorfx-net/FaceBox.h"
 #include "tools/qorfx-net/ImageTensor.h"
@@ -142,6 +143,22 @@ RgbImage outputPicture(const ModelChoice& choice, const fx::Net& net, const std:
     return mapAsGrey(net.outputData(), out.w, out.h);
 }
 
+// The people the multi-person pose network finds, as the analyser decodes them: input units, x right,
+// y down.
+void printPeople(const float* heads) {
+    std::vector<fx::MultiPosePerson> people;
+    fx::decodeMultiPose(heads, people);
+    for (size_t i = 0; i < people.size(); ++i) {
+        const fx::MultiPosePerson& p = people[i];
+        std::printf("person %zu: score %.6f, box %.6f %.6f %.6f %.6f, keypoints", i, p.score, p.box[0], p.box[1],
+                    p.box[2], p.box[3]);
+        for (const auto& k : p.keypoints) {
+            std::printf(" %.6f %.6f %.6f", k[0], k[1], k[2]);
+        }
+        std::printf("\n");
+    }
+}
+
 ExitCode run(hosttool::Console& console, const NetOptions& options) {
     if (options.kernels) {
         return printKernels();
@@ -171,6 +188,9 @@ ExitCode run(hosttool::Console& console, const NetOptions& options) {
         const FaceBox box = bestFace(net.outputData(), net.secondOutputData());
         std::printf("best face: anchor %d, score %.4f, centre (%.4f, %.4f), size %.4f x %.4f\n", box.anchor,
                     box.score, box.centerX, box.centerY, box.width, box.height);
+    }
+    if (choice.kind == ModelKind::MultiPose) {
+        printPeople(net.outputData());
     }
     std::string error;
     if (!writeFloats(options.out, result, error) ||

@@ -53,6 +53,7 @@ class GraphSource:
     licence: str  # the model's own, beside the package's
     input_size: tuple  # (height, width)
     heads: tuple  # node names, joined along channels in this order
+    decoded: str  # the graph's own output after its decoding, which the tests compare with ours
 
     def describe(self):
         return "%s in the npm package %s" % (self.graph[0], self.package)
@@ -72,7 +73,8 @@ TFJS_MODELS = {
         "Apache-2.0", (256, 256),
         tuple(_MULTIPOSE + h for h in ("Sigmoid", "Sigmoid_1", "kpt_regress_0/conv2d_8/BiasAdd",
                                         "kpt_offset_0/conv2d_9/BiasAdd", "box_offset_0/conv2d_6/BiasAdd",
-                                        "box_scale_0/conv2d_5/BiasAdd"))),
+                                        "box_scale_0/conv2d_5/BiasAdd")),
+        "Identity"),
 }
 
 
