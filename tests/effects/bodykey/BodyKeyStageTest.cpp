@@ -6,7 +6,7 @@
 // to the shot.
 #include "effects/bodykey/BodyKeyParams.h"
 #include "fx/subject/Framing.h"
-#include "tests/fx/subject/PictureFiles.h"
+#include "tests/effects/bodykey/StageReferences.h"
 #include "tests/support/PngFile.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
@@ -24,22 +24,9 @@ namespace qorfx::test {
 namespace {
 
 struct Man {
-    float centreX, centreY, side; // his region, pixels of the case's picture, y down
-    double covered;               // the least share of his reference mask the matte covers
+    ReferenceRegion region;
+    double covered; // the least share of his reference mask the matte covers
 };
-
-// The share of `reference` (person where >= 0.5) that the matte covers.
-double coverage(const Picture& matte, const std::vector<float>& reference) {
-    int64_t covered = 0;
-    int64_t all = 0;
-    for (size_t i = 0; i < reference.size(); ++i) {
-        if (reference[i] >= 0.5f) {
-            ++all;
-            covered += matte.rgba[i * 4] >= 128 ? 1 : 0;
-        }
-    }
-    return all > 0 ? static_cast<double>(covered) / static_cast<double>(all) : 0.0;
-}
 
 struct Case {
     const char* name;
@@ -52,28 +39,8 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
 
-Picture cropRows(const Picture& picture, int32_t top, int32_t height) {
-    Picture out{picture.width, height, {}};
-    const auto begin = picture.rgba.begin() + static_cast<std::ptrdiff_t>(top) * picture.width * 4;
-    out.rgba.assign(begin, begin + static_cast<std::ptrdiff_t>(height) * picture.width * 4);
-    return out;
-}
-
-// Each man's reference mask; the picture with them in red is written beside `scratch`, to look at.
-std::vector<std::vector<float>> referencesOf(const Case& c, const Picture& picture,
-                                             const std::string& scratch) {
-    std::vector<std::vector<float>> references;
-    Picture referencePicture = picture;
-    for (const Man& r : c.men) {
-        references.push_back(bodyNetworkMask(picture, r.centreX, r.centreY, r.side, scratch + ".f32"));
-        for (size_t i = 0; i < references.back().size(); ++i) {
-            if (references.back()[i] >= 0.5f) {
-                referencePicture.rgba[i * 4] = 255;
-            }
-        }
-    }
-    writePng(scratch + "-reference.png", referencePicture);
-    return references;
+std::vector<std::vector<float>> referencesOf(const Case& c, const Picture& picture, const std::string& scratch) {
+    return referencesOf({c.men[0].region, c.men[1].region}, picture, scratch);
 }
 
 class BodyKeyStageTest : public GlTest, public ::testing::WithParamInterface<Case> {};
@@ -87,9 +54,7 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
     const std::string scratch = std::string(QORFX_PICTURE_DIR) + "/stage-" + c.name;
 
     const std::vector<std::vector<float>> references = referencesOf(c, picture, scratch);
-    for (const std::vector<float>& reference : references) {
-        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
-    }
+    ASSERT_FALSE(references.empty()) << "qorfx-net gave no mask";
 
     SubjectRig rig(picture.width, picture.height);
     ASSERT_TRUE(rig.ok());
@@ -103,23 +68,14 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
     const Picture matte = rig.output();
     writePng(scratch + "-matte.png", matte);
 
-    int64_t matteOnPerson = 0;
-    int64_t matteAll = 0;
-    for (size_t i = 0; i < matte.rgba.size() / 4; ++i) {
-        if (matte.rgba[i * 4] >= 128) {
-            ++matteAll;
-            matteOnPerson += references[0][i] >= 0.5f || references[1][i] >= 0.5f ? 1 : 0;
-        }
-    }
     for (size_t k = 0; k < references.size(); ++k) {
         const double covered = coverage(matte, references[k]);
         std::printf("%s: man %zu covered %.3f\n", c.name, k, covered);
         EXPECT_GE(covered, c.men[k].covered) << "man " << k << " covered";
     }
-    ASSERT_GT(matteAll, 0);
-    std::printf("%s: matte on the men %.3f\n", c.name,
-                static_cast<double>(matteOnPerson) / static_cast<double>(matteAll));
-    EXPECT_GE(static_cast<double>(matteOnPerson) / static_cast<double>(matteAll), 0.85) << "matte on the men";
+    const double onMen = matteOnPeople(matte, references);
+    std::printf("%s: matte on the men %.3f\n", c.name, onMen);
+    EXPECT_GE(onMen, 0.85) << "matte on the men";
 
     // Followed, each man stays in the matte frame after frame: a region that drifts off him is
     // found again before he is let go.
@@ -138,7 +94,7 @@ TEST_P(BodyKeyStageTest, MatteCoversBothMenAndLittleElse) {
 }
 
 // Regions by eye, centred on the hips as the network expects (see the cases below).
-const Case kWholePicture{"4x3", 0, 480, {{95.0f, 280.0f, 500.0f, 0.75}, {545.0f, 400.0f, 800.0f, 0.75}}};
+const Case kWholePicture{"4x3", 0, 480, {{{95.0f, 280.0f, 500.0f}, 0.75}, {{545.0f, 400.0f, 800.0f}, 0.75}}};
 
 class BodyKeyStageCutTest : public GlTest {};
 
@@ -158,9 +114,7 @@ TEST_F(BodyKeyStageCutTest, BothMenAreKeyedRightAfterACut) {
     ASSERT_TRUE(error.empty()) << error;
     const std::vector<std::vector<float>> references =
         referencesOf(kWholePicture, picture, std::string(QORFX_PICTURE_DIR) + "/stage-cut");
-    for (const std::vector<float>& reference : references) {
-        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
-    }
+    ASSERT_FALSE(references.empty()) << "qorfx-net gave no mask";
     for (const CutCase& c : cases) {
         SubjectRig rig(picture.width, picture.height);
         ASSERT_TRUE(rig.ok());
@@ -210,9 +164,7 @@ TEST_F(BodyKeyStageNoiseTest, TheMatteHoldsStillUnderCameraNoise) {
     ASSERT_TRUE(error.empty()) << error;
     const std::vector<std::vector<float>> references =
         referencesOf(kWholePicture, picture, std::string(QORFX_PICTURE_DIR) + "/stage-noise");
-    for (const std::vector<float>& reference : references) {
-        ASSERT_FALSE(reference.empty()) << "qorfx-net gave no mask";
-    }
+    ASSERT_FALSE(references.empty()) << "qorfx-net gave no mask";
     SubjectRig rig(picture.width, picture.height);
     ASSERT_TRUE(rig.ok());
     ASSERT_TRUE(rig.renderOffline());
@@ -251,7 +203,7 @@ TEST_F(BodyKeyStageNoiseTest, TheMatteHoldsStillUnderCameraNoise) {
 INSTANTIATE_TEST_SUITE_P(
     Basketball, BodyKeyStageTest,
     ::testing::Values(kWholePicture,
-                      Case{"16x9", 40, 360, {{95.0f, 240.0f, 480.0f, 0.75}, {545.0f, 360.0f, 800.0f, 0.75}}}),
+                      Case{"16x9", 40, 360, {{{95.0f, 240.0f, 480.0f}, 0.75}, {{545.0f, 360.0f, 800.0f}, 0.75}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string("Crop") + info.param.name; });
 
 } // namespace
