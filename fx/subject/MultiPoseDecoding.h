@@ -4,13 +4,16 @@
 // heatmaps near that guess and inside its box.
 #pragma once
 
+#include "fx/subject/PoseDetection.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace fx {
 
-constexpr int32_t kMultiPoseSide = 256;    // the network's input, RGB 0..255
-constexpr int32_t kMultiPoseGrid = 64;     // its heads' cells on a side
+// The network's input is the person detector's picture (kPoseDetectorSide, RGB 0..255); its heads
+// have a cell for every 4 pixels.
+constexpr int32_t kMultiPoseGrid = kPoseDetectorSide / 4;
 constexpr int32_t kMultiPoseHeads = 90;    // values per cell, see Models.h
 constexpr int32_t kMultiPoseKeypoints = 17; // COCO's order: nose, eyes, ears, shoulders, elbows, wrists, hips, knees, ankles
 constexpr int32_t kMultiPosePeople = 6;
@@ -29,8 +32,19 @@ struct MultiPosePerson {
     float keypoints[kMultiPoseKeypoints][3] = {}; // x, y, score
 };
 
-// Up to six people from the heads (64 x 64 x 90, top row first), best centre first; a person
+// Up to six people from the heads (kMultiPoseGrid x kMultiPoseGrid x 90, top row first), best centre first; a person
 // whose values are not all finite is left out. `people` is cleared first.
 void decodeMultiPose(const float* heads, std::vector<MultiPosePerson>& people);
+
+// Network input (RGB 0..255, top row first) from the letterboxed picture (RGBA bytes, bottom row
+// first).
+void packMultiPoseInput(const uint8_t* picture, float* input);
+
+// The people scoring at least `minScore` as detections in frame units (`box` and `aspect` place the
+// picture in the input), best first. A performer's hips are its hips' midpoint, the top of its
+// body lies from there towards its shoulders' midpoint, a tenth beyond its farthest confident
+// keypoint and at least 1.5 times the shoulders' distance.
+void detectionsFromPeople(const std::vector<MultiPosePerson>& people, const Letterbox& box, float aspect,
+                          float minScore, std::vector<PoseDetection>& found);
 
 } // namespace fx

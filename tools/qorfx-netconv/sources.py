@@ -64,13 +64,13 @@ _MULTIPOSE = "StatefulPartitionedCall/"
 
 TFJS_MODELS = {
     # MoveNet MultiPose Lightning: the centre heatmap, the 17 keypoint heatmaps, the keypoints'
-    # regression from the centre and their local offsets, the box's offset and size, all 64x64 at a
-    # 256x256 input; the graph's own TopK and GatherNd decoding after them is left out.
+    # regression from the centre and their local offsets, the box's offset and size, all 56x56 at a
+    # 224x224 input (the size of the person detector's picture, which the render thread draws); the graph's own TopK and GatherNd decoding after them is left out.
     "MultiPoseModel": GraphSource(
         _HUMAN_MODELS,
         ("models/movenet-multipose.json", "3c76e18669efc50148b28d0be97db491dc055cb2be292d248ec129031c5aa5de"),
         (("models/movenet-multipose.bin", "19828492d4a69c2e08915916c70f4d22c421c3b59152dfa5601834fc54f54118"),),
-        "Apache-2.0", (256, 256),
+        "Apache-2.0", (224, 224),
         tuple(_MULTIPOSE + h for h in ("Sigmoid", "Sigmoid_1", "kpt_regress_0/conv2d_8/BiasAdd",
                                         "kpt_offset_0/conv2d_9/BiasAdd", "box_offset_0/conv2d_6/BiasAdd",
                                         "box_scale_0/conv2d_5/BiasAdd")),

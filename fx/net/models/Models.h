@@ -16,7 +16,7 @@ extern const NetModel PoseDetectorModel;
 // 1x256x256x3 RGB 0..1 -> 1x256x256x1 person logits; 39x5 landmark values then the presence logit
 extern const NetModel PoseLandmarkLiteModel;
 extern const NetModel PoseLandmarkFullModel; // as the lite one, larger and more exact
-// 1x256x256x3 RGB 0..255 -> 1x64x64x90 heads: centre (1), keypoint heatmaps (17), keypoint
+// 1x224x224x3 RGB 0..255 -> 1x56x56x90 heads: centre (1), keypoint heatmaps (17), keypoint
 // regression from the centre (17 y, x), keypoint offsets (17 y, x), box offset (y, x), box size (h, w)
 extern const NetModel MultiPoseModel;
 

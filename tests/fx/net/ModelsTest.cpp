@@ -117,13 +117,13 @@ const ModelCase modelCases[] = {
     // the input's scaling to -1..1 as a 1x1 depthwise layer first, the six heads joined last
     {"multi-person pose",
      &fx::MultiPoseModel,
-     {1, 256, 256, 3},
-     {1, 64, 64, 90},
-     {1, 64, 64, 90},
+     {1, 224, 224, 3},
+     {1, 56, 56, 90},
+     {1, 56, 56, 90},
      105,
      104,
      4723616,
-     19713024,
+     15092784,
      {{1, 54}, {2, 27}, {6, 2}, {7, 13}, {12, 3}, {15, 5}}},
 };
 

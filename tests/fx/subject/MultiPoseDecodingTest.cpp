@@ -52,16 +52,17 @@ TEST(MultiPoseDecoding, APlantedPersonComesBackWhereItWasPut) {
     fx::decodeMultiPose(h.data(), people);
     ASSERT_EQ(people.size(), 6u); // the graph always gives six; the others score 0
     const fx::MultiPosePerson& p = people[0];
-    // the keypoint's weight one cell from its guess: exp(-1 / (0.30005 * 64))
-    const float keypoint = 0.8f * std::exp(-1.0f / (0.30005f * 64.0f));
+    // the keypoint's weight one cell from its guess: exp(-1 / (0.30005 * cells on a side))
+    constexpr float kGrid = kMultiPoseGrid;
+    const float keypoint = 0.8f * std::exp(-1.0f / (0.30005f * kGrid));
     EXPECT_NEAR(p.score, 0.9f * keypoint, 1e-5f);
-    EXPECT_NEAR(p.box[0], 16.0f / 64.0f, 1e-6f);
-    EXPECT_NEAR(p.box[1], 32.0f / 64.0f, 1e-6f);
-    EXPECT_NEAR(p.box[2], 24.0f / 64.0f, 1e-6f);
-    EXPECT_NEAR(p.box[3], 48.0f / 64.0f, 1e-6f);
+    EXPECT_NEAR(p.box[0], 16.0f / kGrid, 1e-6f);
+    EXPECT_NEAR(p.box[1], 32.0f / kGrid, 1e-6f);
+    EXPECT_NEAR(p.box[2], 24.0f / kGrid, 1e-6f);
+    EXPECT_NEAR(p.box[3], 48.0f / kGrid, 1e-6f);
     for (const auto& k : p.keypoints) {
-        EXPECT_NEAR(k[0], 21.0f / 64.0f, 1e-6f);
-        EXPECT_NEAR(k[1], 37.0f / 64.0f, 1e-6f);
+        EXPECT_NEAR(k[0], 21.0f / kGrid, 1e-6f);
+        EXPECT_NEAR(k[1], 37.0f / kGrid, 1e-6f);
         EXPECT_NEAR(k[2], keypoint, 1e-6f);
     }
     for (size_t i = 1; i < people.size(); ++i) {
@@ -125,6 +126,54 @@ TEST(MultiPoseDecoding, HostileHeadsGiveFinitePeopleInsideThePicture) {
             ASSERT_FALSE(people.empty()) << row.name;
             EXPECT_GT(people[0].score, 0.5f) << row.name;
         }
+    }
+}
+
+// A person standing upright in a 16:9 picture letterboxed into the input: the detection's box,
+// hips and top of the body in frame units; turned by 90 degrees, the top lies towards the shoulders.
+TEST(MultiPoseDecoding, PeopleBecomeDetectionsInFrameUnits) {
+    constexpr float kAspect = 16.0f / 9.0f;
+    const fx::Letterbox box = fx::letterboxFor(kAspect);
+    const auto input = [&](float x, float y) { // frame units to input units
+        return fx::FramePoint{(x / kAspect * box.width + box.x) / fx::kPoseDetectorSide,
+                              (y * box.height + box.y) / fx::kPoseDetectorSide};
+    };
+    struct Row {
+        const char* name;
+        fx::FramePoint hips, shoulders;
+        fx::FramePoint top; // expected
+    };
+    // hips to shoulders 0.2 picture heights, no other keypoint seen: the top 1.5 times as far
+    const Row rows[] = {{"upright", {0.8f, 0.6f}, {0.8f, 0.4f}, {0.8f, 0.3f}},
+                        {"lying, head to the right", {0.8f, 0.6f}, {1.0f, 0.6f}, {1.1f, 0.6f}}};
+    for (const Row& row : rows) {
+        fx::MultiPosePerson p;
+        p.score = 0.3f;
+        const fx::FramePoint lo = input(0.6f, 0.2f);
+        const fx::FramePoint hi = input(1.0f, 1.0f);
+        p.box[0] = lo.x, p.box[1] = lo.y, p.box[2] = hi.x, p.box[3] = hi.y;
+        for (const int32_t k : {fx::kKeypointLeftHip, fx::kKeypointRightHip}) {
+            const fx::FramePoint at = input(row.hips.x, row.hips.y);
+            p.keypoints[k][0] = at.x, p.keypoints[k][1] = at.y, p.keypoints[k][2] = 0.5f;
+        }
+        for (const int32_t k : {fx::kKeypointLeftShoulder, fx::kKeypointRightShoulder}) {
+            const fx::FramePoint at = input(row.shoulders.x, row.shoulders.y);
+            p.keypoints[k][0] = at.x, p.keypoints[k][1] = at.y, p.keypoints[k][2] = 0.5f;
+        }
+        fx::MultiPosePerson faint = p;
+        faint.score = 0.05f;
+        std::vector<fx::PoseDetection> found;
+        fx::detectionsFromPeople({faint, p}, box, kAspect, 0.1f, found);
+        ASSERT_EQ(found.size(), 1u) << row.name << ": the faint one is left out";
+        const fx::PoseDetection& d = found[0];
+        EXPECT_NEAR(d.box[0], 0.6f, 1e-4f) << row.name;
+        EXPECT_NEAR(d.box[1], 0.2f, 1e-4f) << row.name;
+        EXPECT_NEAR(d.box[2], 1.0f, 1e-4f) << row.name;
+        EXPECT_NEAR(d.box[3], 1.0f, 1e-4f) << row.name;
+        EXPECT_NEAR(d.hips.x, row.hips.x, 1e-4f) << row.name;
+        EXPECT_NEAR(d.hips.y, row.hips.y, 1e-4f) << row.name;
+        EXPECT_NEAR(d.bodyTop.x, row.top.x, 1e-3f) << row.name;
+        EXPECT_NEAR(d.bodyTop.y, row.top.y, 1e-3f) << row.name;
     }
 }
 
