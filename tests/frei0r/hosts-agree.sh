@@ -22,7 +22,7 @@ mkdir -p "$work"
 ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=30 -frames:v 30 -c:v ffv1 -pix_fmt bgr0 "$work/pattern.avi"
 ffmpeg -v error -i "$media/Megamind.avi" -an -frames:v 20 -vf "scale=640:360,setpts=N/30/TB" -r 30 -c:v ffv1 \
     -pix_fmt bgr0 "$work/people.avi"
-ffmpeg -v error -f lavfi -i testsrc2=size=720x406:rate=30 -frames:v 20 -c:v ffv1 -pix_fmt bgr0 "$work/wide.avi"
+ffmpeg -v error -f lavfi -i testsrc2=size=720x406:rate=30 -frames:v 45 -c:v ffv1 -pix_fmt bgr0 "$work/wide.avi"
 
 # The frames of a folder as checksums of their RGBA bytes, one a line.
 checksums() {
@@ -128,6 +128,24 @@ through_ffmpeg counted-ffmpeg wide.avi qorfx_datamosh "0.75|0.35|n|n|0.35|0.3|0.
 agree "FFmpeg without a time" counted counted-ffmpeg
 said=$(grep -c "frei0r host passes no usable time: frames counted at 30 a second" "$work/counted-ffmpeg.log" || true)
 [[ $said == 1 ]] || fail "FFmpeg without a time: the counted clock was said $said times, not once"
+
+# ... and "Keyframe Every" (0: every half second) still brings the live picture back on time, at the
+# rate assumed or set: a keyframe's frame is the input's, with the glitches and scanlines off.
+mkdir -p "$work/wide"
+ffmpeg -v error -i "$work/wide.avi" -pix_fmt rgba "$work/wide/f%04d.png"
+keyframes() {
+    paste <(checksums "$work/wide") <(checksums "$work/$1") | awk '$1 == $2 { printf "%d ", NR }'
+}
+for rate_keys in "30:1 16 31 " "15:1 9 17 25 33 41 "; do
+    rate=${rate_keys%%:*} expected=${rate_keys#*:}
+    through_ffmpeg "keys-$rate" wide.avi qorfx_datamosh "0.75|0|n|n|0.35|0|0.4|0|1|$rate"
+    got=$(keyframes "keys-$rate")
+    if [[ $got == "$expected" ]]; then
+        echo "ok: FFmpeg without a time at $rate a second: keyframes at frames $got"
+    else
+        fail "FFmpeg without a time at $rate a second: keyframes at frames '$got', not '$expected'"
+    fi
+done
 
 # MLT rendering in parallel gives each of its instances every few frames: said once.
 REAL_TIME=-3 through_melt parallel pattern.avi qorfx_datamosh
