@@ -42,6 +42,7 @@ Filter::Filter(int32_t width, int32_t height)
     instance.renderOffline();
     const std::vector<FilterParam>& params = filterParams();
     texts.resize(params.size());
+    refused.resize(params.size());
     for (size_t i = 0; i < params.size(); ++i) {
         if (params[i].row >= 0 && params[i].type == kString) {
             const auto value = static_cast<size_t>(std::lround(instance.value(static_cast<uint32_t>(params[i].row))));
@@ -67,6 +68,12 @@ bool Filter::sayOnce(Said what) {
     return first;
 }
 
+bool Filter::refusedFirst(size_t index) {
+    const bool first = !refused[index];
+    refused[index] = true;
+    return first;
+}
+
 void Filter::setParam(int index, ParamValue value) {
     const std::vector<FilterParam>& params = filterParams();
     if (index < 0 || static_cast<size_t>(index) >= params.size() || value == nullptr) {
@@ -84,7 +91,7 @@ void Filter::setParam(int index, ParamValue value) {
     const double v = *static_cast<const double*>(value);
     const double applied = param.type == kBool ? (v >= 0.5 ? 1.0 : 0.0) : v;
     if (!instance.setValue(static_cast<uint32_t>(param.row), static_cast<float>(applied)) &&
-        sayOnce(kSaidBadValue)) {
+        refusedFirst(static_cast<size_t>(index))) {
         fx::log("frei0r value for \"%s\" refused: not a number", param.name.c_str());
     }
 }
@@ -93,7 +100,7 @@ void Filter::setText(size_t index, const char* text) {
     const FilterParam& param = filterParams()[index];
     const size_t length = text == nullptr ? kLongestText : strnlen(text, kLongestText);
     if (length >= kLongestText) {
-        if (sayOnce(kSaidBadValue)) {
+        if (refusedFirst(index)) {
             fx::log("frei0r text for \"%s\" refused: none, or longer than %u characters", param.name.c_str(),
                     static_cast<unsigned>(kLongestText - 1));
         }
@@ -105,7 +112,7 @@ void Filter::setText(size_t index, const char* text) {
         if (rate > 0.0) {
             frameRate = rate;
             texts[index] = formatRate(rate);
-        } else if (sayOnce(kSaidBadValue)) {
+        } else if (refusedFirst(index)) {
             fx::log("frei0r \"%s\" '%s' refused: frames a second from 1 to 240, as 25 or 30000/1001",
                     param.name.c_str(), wanted.c_str());
         }
@@ -113,7 +120,7 @@ void Filter::setText(size_t index, const char* text) {
     }
     const int32_t element = findElement(param, wanted);
     if (element < 0) {
-        if (sayOnce(kSaidBadValue)) {
+        if (refusedFirst(index)) {
             fx::log("frei0r \"%s\" '%s' refused: %s", param.name.c_str(), wanted.c_str(),
                     param.explanation.c_str());
         }

@@ -38,10 +38,11 @@ class Filter {
         kSaidOutOfOrder = 1u << 1,
         kSaidNoPixels = 1u << 2,
         kSaidBadIndex = 1u << 3,
-        kSaidBadValue = 1u << 4,
-        kSaidNoAlpha = 1u << 5,
+        kSaidNoAlpha = 1u << 4,
     };
     bool sayOnce(Said what);
+    // A refused value of parameter `index` is said the first time only.
+    bool refusedFirst(size_t index);
 
     // With our context current: the context, the entry points, the frame's texture and target and
     // the effect's GL objects, on the first frame; false (said once) when any fails.
@@ -63,6 +64,7 @@ class Filter {
     double previousHostTime = 0.0;
     int64_t framesSeen = 0;
     std::vector<std::string> texts; // per parameter: the text a host reads back for a string
+    std::vector<bool> refused;      // per parameter: a value of it was refused
     uint32_t said = 0;
 
     platform::HeadlessGlContext context;
