@@ -20,14 +20,13 @@ namespace {
 // Beats at 120 BPM from t = 1 s, as a tracker reports them: `found` says which, `jitter` how far off.
 TEST(AudioBeatFollower, TheLockSettlesOnTheBeatsAndFollowsThemThroughMissesAndChanges) {
     using Clock = qorfx::live::AudioBeatFollower::Clock;
-    using Lock = qorfx::live::AudioBeatFollower::Lock;
+    using Lock = qorfx::live::BeatLock;
     const auto at = [](double seconds) {
         return Clock::time_point{} +
                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     };
     const auto beatsAt = [&](const Lock& lock, double seconds) {
-        return lock.beatsAtAnchor +
-               std::chrono::duration<double>(at(seconds) - lock.anchor).count() / lock.period;
+        return lock.beatsAt(at(seconds));
     };
     const double jitter[] = {0.008, -0.006, 0.0, 0.01, -0.009, 0.004};
     struct Case {
@@ -47,7 +46,7 @@ TEST(AudioBeatFollower, TheLockSettlesOnTheBeatsAndFollowsThemThroughMissesAndCh
             if (c.skipEvery > 0 && i % c.skipEvery == c.skipEvery - 1) {
                 continue;
             }
-            qorfx::live::AudioBeatFollower::follow(lock, at(1.0 + 0.5 * i + jitter[i % 6]), c.trackerBpm);
+            qorfx::live::followBeat(lock, at(1.0 + 0.5 * i + jitter[i % 6]), c.trackerBpm);
         }
         ASSERT_TRUE(lock.locked);
         EXPECT_NEAR(60.0 / lock.period, 120.0, 0.5);
@@ -60,10 +59,10 @@ TEST(AudioBeatFollower, TheLockSettlesOnTheBeatsAndFollowsThemThroughMissesAndCh
     // The music changes: after four beats off the old one, the lock starts again on the new.
     Lock lock;
     for (int i = 0; i < 20; ++i) {
-        qorfx::live::AudioBeatFollower::follow(lock, at(0.5 * i), 120.0);
+        qorfx::live::followBeat(lock, at(0.5 * i), 120.0);
     }
     for (int i = 0; i < 20; ++i) {
-        qorfx::live::AudioBeatFollower::follow(lock, at(10.13 + 0.4 * i), 150.0);
+        qorfx::live::followBeat(lock, at(10.13 + 0.4 * i), 150.0);
     }
     EXPECT_NEAR(60.0 / lock.period, 150.0, 0.5);
     EXPECT_NEAR(beatsAt(lock, 10.13 + 0.4 * 25), std::round(beatsAt(lock, 10.13 + 0.4 * 25)), 0.05);
