@@ -60,14 +60,14 @@ const OptionTable<Options>& optionTable() {
              [](Options& o, const std::string& v, Failure& f) { return o.parameters.setBpm(v, f); }},
             {"beat-from-audio", 0, nullptr,
              "find the beat in the input's audio track before rendering and send each frame the tempo and "
-             "the bar phase the music has at its time (4/4, bars from the first beat)",
+             "the bar phase the music has at its time (4/4, bars from where the kick comes in)",
              [](Options& o, const std::string&, Failure&) { return o.beatFromAudio = true, true; }},
             {"audio", 0, "FILE",
              "with --beat-from-audio: find the beat in FILE's audio instead (it starts at 0 s)",
              [](Options& o, const std::string& v, Failure&) { return o.audio = v, true; }},
             {"bar-offset", 0, "BEATS",
-             "with --beat-from-audio: the bars start this many beats after the first beat (for music whose "
-             "first beat is not a downbeat)",
+             "with --beat-from-audio: the bars start this many beats after the downbeat found (for music "
+             "whose first bar is not on its first kick)",
              [](Options& o, const std::string& v, Failure& f) {
                  return (parseNumber(v, o.barOffset) && std::fabs(o.barOffset) <= 1000) ||
                         badValue(f, "bar-offset", v, "a number of beats");

@@ -150,10 +150,10 @@ bool findBeat(Options& options, Failure& failure) {
     if (!findAudioBeat(path, grid, failure)) {
         return false;
     }
-    grid.barOffset = options.barOffset;
+    grid.barOffset += options.barOffset;
     options.parameters.setBeat(grid);
-    std::printf("beat of %s: %.2f BPM, first beat at %.3f s\n", inQuotes(path).c_str(), grid.bpm,
-                grid.firstBeat);
+    std::printf("beat of %s: %.2f BPM, first beat at %.3f s, first downbeat at %.3f s\n", inQuotes(path).c_str(),
+                grid.bpm, grid.firstBeat, grid.firstDownbeat());
     return true;
 }
 

@@ -1,5 +1,7 @@
 // qorfx-render --beat-from-audio through the real binary: a clip with a click track made here by
-// ffmpeg, its tempo found, and "Beat Keyframe" keyframes on its bars.
+// ffmpeg, and club drum patterns beside it, their tempo found, and "Beat Keyframe" keyframes on their
+// bars.
+#include "tests/tools/host-tool/DrumPatterns.h"
 #include "tests/tools/qorfx-render/RenderToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,44 @@ double numberAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? NAN : std::atof(text.c_str() + at + label.size());
 }
 
+// The frames "Beat Keyframe" brought back to the input: the live picture again, at each bar.
+std::vector<int> keyframes(const std::string& work, const std::string& out, const std::vector<Picture>& inputs) {
+    std::vector<Picture> outputs;
+    std::string error;
+    EXPECT_TRUE(readFrames(work, out, 32, 18, outputs, error)) << error;
+    EXPECT_EQ(outputs.size(), inputs.size());
+    std::vector<int> keys;
+    for (size_t i = 1; i < outputs.size() && i < inputs.size(); ++i) {
+        if (meanDifference(outputs[i], inputs[i]) < 1.0) {
+            keys.push_back(static_cast<int>(i));
+        }
+    }
+    return keys;
+}
+
+// The first frame at or after each bar's start within the clip, the one at 0 s left out.
+std::vector<int> barFrames(const std::vector<double>& starts) {
+    std::vector<int> bars;
+    for (const double start : starts) {
+        const int frame = static_cast<int>(std::ceil(start * kRate - 1e-9));
+        if (frame > 0 && frame < kRate * kSeconds) {
+            bars.push_back(frame);
+        }
+    }
+    return bars;
+}
+
+void expectKeyframesOnBars(const std::vector<int>& keys, const std::vector<int>& bars) {
+    ASSERT_EQ(keys.size(), bars.size()) << "one keyframe a bar";
+    for (size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_LE(std::abs(keys[i] - bars[i]), 1) << "bar " << i;
+    }
+}
+
+const std::vector<std::string> kBeatKeyframes = {"--plugin", QORFX_DATAMOSH_MODULE, "--set", "Beat Keyframe=1",
+                                                 "--set",    "Mosh=1",              "--set", "Scanlines=0",
+                                                 "--set",    "Glitch Blocks=0",     "-y"};
+
 TEST(RenderBeatFromAudio, TheClickTracksTempoIsFoundAndKeyframesLandOnItsBars) {
     const std::string work = freshWorkFolder();
     const std::string clip = makeClip(work, "clicks.mkv", clickTrack());
@@ -65,36 +105,54 @@ TEST(RenderBeatFromAudio, TheClickTracksTempoIsFoundAndKeyframesLandOnItsBars) {
     for (const int barOffset : {0, 1}) {
         SCOPED_TRACE("bar offset " + std::to_string(barOffset));
         const std::string out = (fs::path(work) / ("out" + std::to_string(barOffset) + "-%04d.png")).string();
-        const ToolRun run =
-            runRender(work, {clip, "--beat-from-audio", "--bar-offset", std::to_string(barOffset), "--plugin",
-                             QORFX_DATAMOSH_MODULE, "--set", "Beat Keyframe=1", "--set", "Mosh=1", "--set",
-                             "Scanlines=0", "--set", "Glitch Blocks=0", "-o", out, "-y"});
+        std::vector<std::string> args = {clip, "--beat-from-audio", "--bar-offset", std::to_string(barOffset),
+                                         "-o", out};
+        args.insert(args.end(), kBeatKeyframes.begin(), kBeatKeyframes.end());
+        const ToolRun run = runRender(work, args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NEAR(numberAfter(run.out, "clicks.mkv': "), kBpm, 0.5) << run.out;
         EXPECT_NEAR(numberAfter(run.out, "first beat at "), kFirstBeat, 0.5 / kRate) << run.out;
+        EXPECT_NEAR(numberAfter(run.out, "first downbeat at "), kFirstBeat + barOffset * 60.0 / kBpm, 0.5 / kRate)
+            << run.out;
+        // The first bar starts with the first beat.
+        std::vector<double> starts;
+        for (double start = kFirstBeat + barOffset * 60.0 / kBpm; start < kSeconds; start += 4 * 60.0 / kBpm) {
+            starts.push_back(start);
+        }
+        expectKeyframesOnBars(keyframes(work, out, inputs), barFrames(starts));
+    }
+}
 
-        std::vector<Picture> outputs;
-        ASSERT_TRUE(readFrames(work, out, 32, 18, outputs, error)) << error;
-        ASSERT_EQ(outputs.size(), inputs.size());
-        std::vector<int> keys;
-        for (size_t i = 1; i < outputs.size(); ++i) {
-            if (meanDifference(outputs[i], inputs[i]) < 1.0) {
-                keys.push_back(static_cast<int>(i));
-            }
+// Hats louder than the kick, an intro of hats alone: the keyframes land on the kick's bars, and
+// --bar-offset still moves them.
+TEST(RenderBeatFromAudio, KeyframesLandOnTheKicksBarsOfClubPatterns) {
+    const std::string work = freshWorkFolder();
+    const std::string clip = makeClip(work, "silent.mkv", "");
+    std::vector<Picture> inputs;
+    std::string error;
+    ASSERT_TRUE(readFrames(work, clip, 32, 18, inputs, error)) << error;
+    struct Case {
+        size_t pattern; // in clubPatterns()
+        int barOffset;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{1, 2}}) {
+        const test::DrumPattern& pattern = test::clubPatterns()[c.pattern];
+        SCOPED_TRACE(std::string(pattern.name) + ", bar offset " + std::to_string(c.barOffset));
+        const test::DrumTrack track = test::makeDrumTrack(pattern);
+        const std::string music = (fs::path(work) / "drums.wav").string();
+        test::writeWav(music, track.samples);
+        const std::string out = (fs::path(work) / "drums-%04d.png").string();
+        std::vector<std::string> args = {clip, "--beat-from-audio", "--audio", music, "--bar-offset",
+                                         std::to_string(c.barOffset), "-o", out};
+        args.insert(args.end(), kBeatKeyframes.begin(), kBeatKeyframes.end());
+        const ToolRun run = runRender(work, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(numberAfter(run.out, "drums.wav': "), pattern.bpm, 0.2) << run.out;
+        std::vector<double> starts;
+        for (const double downbeat : track.downbeats) {
+            starts.push_back(downbeat + c.barOffset * 60.0 / pattern.bpm);
         }
-        // The first frame at or after each bar's start; the first bar starts with the first beat.
-        std::vector<int> bars;
-        const double bar = 4 * 60.0 / kBpm;
-        for (double start = kFirstBeat + barOffset * 60.0 / kBpm; start < kSeconds; start += bar) {
-            bars.push_back(static_cast<int>(std::ceil(start * kRate - 1e-9)));
-        }
-        if (!bars.empty() && bars.back() >= kRate * kSeconds) {
-            bars.pop_back();
-        }
-        ASSERT_EQ(keys.size(), bars.size()) << "one keyframe a bar";
-        for (size_t i = 0; i < bars.size(); ++i) {
-            EXPECT_LE(std::abs(keys[i] - bars[i]), 1) << "bar " << i;
-        }
+        expectKeyframesOnBars(keyframes(work, out, inputs), barFrames(starts));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/host-tool/beat/BeatAnalysis.h"
 
+#include "tools/host-tool/beat/Downbeat.h"
 #include "tools/host-tool/media/AudioReader.h"
 
 #include <algorithm>
@@ -22,10 +23,13 @@ double firstOnset(const std::vector<double>& loudness) {
 
 } // namespace
 
-BeatAnalysis::BeatAnalysis() : tracker([this](double seconds) { beats.push_back(seconds); }) {}
+BeatAnalysis::BeatAnalysis()
+    : tracker([this](double seconds) { beats.push_back(seconds); }),
+      weighing([this](long, const WeightHop& hop) { weight.push_back(hop); }) {}
 
 void BeatAnalysis::add(const float* samples, int count) {
     tracker.add(samples, count, [this](double rms) { loudness.push_back(rms); });
+    weighing.add(samples, count);
 }
 
 bool BeatAnalysis::finish(double origin, BeatGrid& grid) const {
@@ -35,7 +39,12 @@ bool BeatAnalysis::finish(double origin, BeatGrid& grid) const {
     }
     const double start = firstOnset(loudness);
     const double onset = start >= 0.0 ? start + origin : -1.0;
-    return fitBeatGrid(moved, tracker.bpm(), onset, grid);
+    if (!fitBeatGrid(moved, tracker.bpm(), onset, grid)) {
+        return false;
+    }
+    // Without rises enough to tell, the tracker's grid stays, its bars from its first beat.
+    placeDownbeat(weight, origin, onset, grid);
+    return true;
 }
 
 } // namespace qorfx::hosttool

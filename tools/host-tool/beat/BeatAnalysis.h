@@ -1,9 +1,11 @@
-// The beat of a whole track, found from its samples: aubio's tracker and the loudness of each hop,
-// then the steady grid fitted to what they show. Fed in chunks of any size, as a reader decodes.
+// The beat of a whole track, found from its samples: aubio's tracker, the loudness of each hop and
+// the music's weight, then the steady grid fitted to the tracker's beats and moved onto the kicks'
+// downbeats (Downbeat.h). Fed in chunks of any size, as a reader decodes.
 #pragma once
 
 #include "tools/host-tool/beat/BeatGrid.h"
 #include "tools/host-tool/beat/BeatTracker.h"
+#include "tools/host-tool/beat/BeatWeight.h"
 
 #include <vector>
 
@@ -24,7 +26,9 @@ class BeatAnalysis {
   private:
     std::vector<double> beats;
     std::vector<double> loudness; // root mean square of each tracker hop
+    std::vector<WeightHop> weight;
     BeatTracker tracker;
+    BeatWeight weighing;
 };
 
 } // namespace qorfx::hosttool

@@ -65,6 +65,11 @@ float BeatGrid::barPhaseAt(double seconds) const {
     return phase < 1.0 ? static_cast<float>(phase) : 0.0f;
 }
 
+double BeatGrid::firstDownbeat() const {
+    const double beats = std::fmod(std::fmod(barOffset, kBeatsPerBar) + kBeatsPerBar, kBeatsPerBar);
+    return firstBeat + beats * 60.0 / bpm;
+}
+
 bool fitBeatGrid(const std::vector<double>& beats, double roughBpm, double firstOnset, BeatGrid& grid) {
     if (beats.size() < static_cast<size_t>(kFewestBeats)) {
         return false;

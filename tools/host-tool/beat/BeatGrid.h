@@ -1,5 +1,6 @@
 // A steady beat laid over a clip: the tempo, where the first beat falls and how many beats the
-// bars start after it, in 4/4. From --bpm (bars from 0 s) or from the beats found in the audio.
+// bars start after it, in 4/4. From --bpm (bars from 0 s) or from the beats found in the audio
+// (bars on the kick's downbeats, Downbeat.h).
 #pragma once
 
 #include <vector>
@@ -14,6 +15,8 @@ struct BeatGrid {
     // Where clip time `seconds` falls in its bar, 0..1; bars are 4 beats long and counted from the
     // first downbeat (earlier times count back from it).
     float barPhaseAt(double seconds) const;
+    // The first bar's start at or after the first beat.
+    double firstDownbeat() const;
 };
 
 // A beat length from a tracker that may have followed the off-beats as well: above 180 BPM it is
