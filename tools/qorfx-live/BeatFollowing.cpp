@@ -53,17 +53,76 @@ void followBeat(BeatLock& lock, BeatClock::time_point time, double trackerBpm) {
 }
 
 BeatFollowing::BeatFollowing()
-    : tracker([this](double beatSeconds) {
-          // The chunk's last sample is heard at chunkEnd: the beat is that much earlier.
-          followBeat(state, chunkEnd - duration(fed - beatSeconds), tracker.bpm());
-          moved = true;
-      }) {}
+    : tracker([this](double beatSeconds) { beat(chunkEnd - duration(fed - beatSeconds)); }),
+      kicks([this](double kickSeconds) { kick(chunkEnd - duration(fed - kickSeconds)); }),
+      weight([this](long index, const hosttool::WeightHop& hop) { kicks.add(index, hop); }) {}
+
+void BeatFollowing::beat(BeatClock::time_point time) {
+    // Two beats without a kick, and the tracker leads again.
+    if (kicksLead && seconds(time - runLast) > 2 * state.period) {
+        kicksLead = false;
+        counted = state;
+    }
+    if (!kicksLead) {
+        followBeat(state, time, tracker.bpm());
+        moved = true;
+    }
+}
+
+void BeatFollowing::kick(BeatClock::time_point time) {
+    constexpr double kSlowest = 1.0, kFastest = 60.0 / 200.0; // seconds a beat
+    const double gap = seconds(time - runLast);
+    const double runGap = runLength > 1 ? seconds(runLast - runFirst) / (runLength - 1) : 0.0;
+    // Between the run's beats: another low sound, not the kick of a beat.
+    if (runLength > 1 && gap < 0.5 * runGap) {
+        return;
+    }
+    // One beat on, or two with a kick missed.
+    const double beats = runLength > 1 ? std::round(gap / runGap) : 1.0;
+    const bool steady = runLength > 1 ? beats <= 2.0 && std::fabs(gap - beats * runGap) <= 0.12 * runGap
+                                      : runLength == 1 && gap >= kFastest && gap <= kSlowest;
+    if (steady) {
+        runLength += static_cast<int>(beats);
+    } else {
+        runEnters = runLength == 0 || gap >= 4 * (state.locked ? state.period : kSlowest);
+        runLength = 1;
+        runFirst = time;
+        if (kicksLead) {
+            kicksLead = false;
+            counted = state;
+        }
+    }
+    runLast = time;
+    if (kicksLead) {
+        followBeat(state, time, tracker.bpm());
+        moved = true;
+        return;
+    }
+    takeLead();
+}
+
+void BeatFollowing::takeLead() {
+    const double period = seconds(runLast - runFirst) / (runLength - 1);
+    const double trackerPeriod = tracker.bpm() > 0.0 ? hosttool::withoutDoubleTime(60.0 / tracker.bpm()) : 0.0;
+    if (runLength < kSteadyKicks || std::fabs(period - trackerPeriod) > 0.12 * trackerPeriod) {
+        return;
+    }
+    // From the first kick of the run: a bar starts there when the kick enters, else the bars go on
+    // as the kicks counted them before the tracker led a while.
+    const BeatLock& before = counted.locked ? counted : state;
+    const double beatsAtRun = before.locked && !runEnters ? std::round(before.beatsAt(runFirst)) : 0.0;
+    state = BeatLock{true, period, runFirst, beatsAtRun, 0};
+    followBeat(state, runLast, tracker.bpm());
+    kicksLead = true;
+    moved = true;
+}
 
 bool BeatFollowing::add(const float* samples, int count, BeatClock::time_point end) {
     fed += static_cast<double>(count) / hosttool::kAudioRate;
     chunkEnd = end;
     moved = false;
     tracker.add(samples, count);
+    weight.add(samples, count);
     return moved;
 }
 

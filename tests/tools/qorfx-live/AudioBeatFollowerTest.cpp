@@ -2,6 +2,8 @@
 // thread.
 #include "tools/qorfx-live/AudioBeatFollower.h"
 
+#include "tests/tools/host-tool/DrumPatterns.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,6 +68,44 @@ TEST(AudioBeatFollower, TheLockSettlesOnTheBeatsAndFollowsThemThroughMissesAndCh
     }
     EXPECT_NEAR(60.0 / lock.period, 150.0, 0.5);
     EXPECT_NEAR(beatsAt(lock, 10.13 + 0.4 * 25), std::round(beatsAt(lock, 10.13 + 0.4 * 25)), 0.05);
+}
+
+// Each club pattern heard as a device delivers it, in chunks on the show's clock: from the bar after
+// the kick comes in (four kicks in a row take the lead), every bar starts within a frame of the
+// kick's downbeat, the first one counted from where the kick came in.
+TEST(AudioBeatFollower, TheBarsOfEveryClubPatternLandOnItsKicksDownbeats) {
+    constexpr double kFrame = 1.0 / 60.0;
+    constexpr int kChunk = 1024;
+    const auto at = [](double seconds) {
+        return BeatClock::time_point{} +
+               std::chrono::duration_cast<BeatClock::duration>(std::chrono::duration<double>(seconds));
+    };
+    for (const test::DrumPattern& pattern : test::clubPatterns()) {
+        SCOPED_TRACE(pattern.name);
+        const test::DrumTrack track = test::makeDrumTrack(pattern);
+        BeatFollowing following;
+        ASSERT_TRUE(following.ready());
+        const double bar = 4 * 60.0 / pattern.bpm;
+        const double settled = track.firstKick + bar - 0.001;
+        double worst = 0.0;
+        size_t next = 0;
+        for (size_t from = 0; from + kChunk <= track.samples.size(); from += kChunk) {
+            const double end = static_cast<double>(from + kChunk) / 44100.0;
+            following.add(track.samples.data() + from, kChunk, at(end));
+            // Read as the render thread would, at each downbeat once it has been heard.
+            for (; next < track.downbeats.size() && track.downbeats[next] <= end; ++next) {
+                const BeatLock& lock = following.lock();
+                if (track.downbeats[next] < settled) {
+                    continue;
+                }
+                ASSERT_TRUE(lock.locked);
+                const double bars = lock.beatsAt(at(track.downbeats[next])) / 4.0;
+                worst = std::max(worst, std::fabs(bars - std::round(bars)) * bar);
+            }
+        }
+        std::printf("[figures] live %-48s worst bar %.0f ms\n", pattern.name, 1000 * worst);
+        EXPECT_LE(worst, kFrame);
+    }
 }
 
 // A WAV file of clicks at `bpm`, 16-bit mono at 44.1 kHz.
