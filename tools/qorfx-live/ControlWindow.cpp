@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace qorfx::live {
@@ -161,7 +162,8 @@ void ControlWindow::draw(double now, const LiveControls& controls, const host::H
     ImGui::PushAllowKeyboardFocus(false);
     const float sideWidth = std::min(kSideWidth, viewport->Size.x * 0.45f);
     ImGui::BeginChild("parameters", ImVec2(-sideWidth - 8.0f, 0.0f));
-    drawParameters(controls, commands);
+    drawParameters(controls, status.midiLearning, commands);
+    drawMidi(controls, status, commands);
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::BeginChild("side", ImVec2(0.0f, 0.0f));
@@ -192,7 +194,7 @@ void ControlWindow::draw(double now, const LiveControls& controls, const host::H
     }
 }
 
-void ControlWindow::drawParameters(const LiveControls& controls, std::vector<ShowCommand>& commands) {
+void ControlWindow::drawParameters(const LiveControls& controls, bool learning, std::vector<ShowCommand>& commands) {
     const host::PluginModule& module = controls.module();
     host::PluginInstance& instance = controls.instance();
     bool first = true;
@@ -205,6 +207,9 @@ void ControlWindow::drawParameters(const LiveControls& controls, std::vector<Sho
         }
         const int index = static_cast<int>(info.index);
         ImGui::PushID(index);
+        // While MIDI learns, a click names the control to learn instead of changing it.
+        const size_t before = commands.size();
+        bool activated = false;
         float value = instance.parameter(info.index);
         if (info.type == ffgl::kTypeEvent) {
             ImGui::Button(info.name.c_str(), ImVec2(-FLT_MIN, 0.0f));
@@ -218,7 +223,9 @@ void ControlWindow::drawParameters(const LiveControls& controls, std::vector<Sho
             }
         } else if (!info.elements.empty()) {
             const size_t at = nearestElement(info, value);
-            if (ImGui::BeginCombo(info.name.c_str(), info.elements[at].name.c_str())) {
+            const bool open = ImGui::BeginCombo(info.name.c_str(), info.elements[at].name.c_str());
+            activated = ImGui::IsItemActivated();
+            if (open) {
                 for (size_t e = 0; e < info.elements.size(); ++e) {
                     if (ImGui::Selectable(info.elements[e].name.c_str(), e == at)) {
                         commands.push_back(fromUi(Kind::Set, index, info.elements[e].value));
@@ -233,6 +240,12 @@ void ControlWindow::drawParameters(const LiveControls& controls, std::vector<Sho
             if (ImGui::SliderFloat(info.name.c_str(), &value, info.minimum, info.maximum, format.c_str(),
                                    ImGuiSliderFlags_AlwaysClamp)) {
                 commands.push_back(fromUi(Kind::Set, index, value));
+            }
+        }
+        if (learning && !host::isStringType(info.type)) {
+            commands.resize(before);
+            if (activated || (info.elements.empty() && ImGui::IsItemActivated())) {
+                commands.push_back(fromUi(Kind::MidiLearn, index));
             }
         }
         place(info.name);
@@ -295,6 +308,9 @@ void ControlWindow::drawTempo(const ControlStatus& status, std::vector<ShowComma
         ImGui::SameLine();
         ImGui::Text("%zu %s", status.linkPeers, status.linkPeers == 1 ? "peer" : "peers");
     }
+    ImGui::SameLine();
+    ImGui::Text("Leads: %s", status.tempoLeader.c_str());
+    place("leads " + status.tempoLeader);
 }
 
 void ControlWindow::drawInput(const ControlStatus& status, std::vector<ShowCommand>& commands) {
@@ -357,14 +373,18 @@ std::string ControlWindow::summary(double showSeconds) const {
 }
 
 void ControlWindow::writeLayout() {
-    std::ofstream out(layoutPath + ".part");
+    std::ostringstream text;
     for (const Placed& p : placed) {
-        out << p.label << '\t' << std::lround(p.x) << '\t' << std::lround(p.y) << '\t' << std::lround(p.width)
-            << '\t' << std::lround(p.height) << '\n';
+        text << p.label << '\t' << std::lround(p.x) << '\t' << std::lround(p.y) << '\t' << std::lround(p.width)
+             << '\t' << std::lround(p.height) << '\n';
     }
-    out.close();
+    // Written again whenever a control moves, appears or is renamed ("leads MIDI clock").
+    if (text.str() == written) {
+        return;
+    }
+    written = text.str();
+    std::ofstream(layoutPath + ".part") << written;
     std::rename((layoutPath + ".part").c_str(), layoutPath.c_str());
-    layoutPath.clear();
 }
 
 } // namespace qorfx::live

@@ -2,7 +2,7 @@
 // output's, so the preview is the host framebuffer's texture drawn as one quad (no read-back). It
 // is built from the plug-in's parameter table as a host reads it: a slider per float showing the
 // plug-in's display text, a checkbox per switch, a combo per option, a button per event (held while
-// the mouse is down), in the parameters' groups; beside them tempo, input, presets and status.
+// the mouse is down), in the parameters' groups; beside them tempo, input, presets, MIDI and status.
 // It redraws at its own modest rate, without vsync, and within a small share of the show's time, so
 // the output never waits for it.
 #pragma once
@@ -32,6 +32,16 @@ struct ControlStatus {
     double barPhase = 0.0;  // 0 at each bar, to 1
     bool linkOn = false;
     size_t linkPeers = 0;
+    std::string tempoLeader = "taps"; // which leads: "Link", "MIDI clock", "audio" or "taps"
+    std::string midiPort;             // listened on; empty: none
+    std::vector<std::string> midiPorts;
+    bool midiLearning = false;
+    int midiLearnTarget = -1; // the parameter learning, -1: none named yet
+    struct MidiMapped {
+        int parameter;
+        std::string control; // "CC 7 on channel 1"
+    };
+    std::vector<MidiMapped> midiMappings;
     std::string input; // what plays
     std::vector<std::string> log;
     std::vector<std::string> presets; // the preset folder's names, sorted
@@ -69,8 +79,8 @@ class ControlWindow {
     // The keys pressed in this window since the last call (not while typing in a field).
     std::vector<KeyPress> takeKeys();
     bool closeRequested() const;
-    // Writes where each control sits, "label x y width height" in window pixels, after the next
-    // redraw (for scripts that drive the window with a mouse).
+    // Writes where each control sits, "label x y width height" in window pixels, after each redraw
+    // that changed it (for scripts that drive the window with a mouse).
     void writeLayoutTo(const std::string& path) { layoutPath = path; }
 
   private:
@@ -78,11 +88,13 @@ class ControlWindow {
         std::string label;
         float x, y, width, height;
     };
-    void drawParameters(const LiveControls& controls, std::vector<ShowCommand>& commands);
+    void drawParameters(const LiveControls& controls, bool learning, std::vector<ShowCommand>& commands);
     void drawPreview(const host::HostFramebuffer& picture);
     void drawTempo(const ControlStatus& status, std::vector<ShowCommand>& commands);
     void drawInput(const ControlStatus& status, std::vector<ShowCommand>& commands);
     void drawPresets(const ControlStatus& status, std::vector<ShowCommand>& commands);
+    // ControlWindowMidi.cpp
+    void drawMidi(const LiveControls& controls, const ControlStatus& status, std::vector<ShowCommand>& commands);
     void drawStatus(const ControlStatus& status);
     void place(const std::string& label);
     void writeLayout();
@@ -102,6 +114,7 @@ class ControlWindow {
     char cameraField[128] = "/dev/video0";
     char presetField[128] = "";
     std::string layoutPath;
+    std::string written; // the layout as last written
     std::vector<Placed> placed;
 };
 

@@ -27,6 +27,8 @@ struct LiveOptions {
     int oscPort = -1;       // -1: no OSC; 0: any free port
     bool link = false;      // join the Ableton Link session from the start
     std::string audio;      // follow the beat of "alsa:DEVICE", "pulse:DEVICE" or a file
+    std::string midi;       // the MIDI port to listen on ("list": print the ports and stop)
+    std::string midiMap;    // MIDI mappings to start with
     int64_t maxFrames = 0;
     double maxSeconds = 0.0;
     double figuresEvery = 0.0; // seconds between lines of memory, GL objects, threads and pacing; 0: none

@@ -13,6 +13,7 @@
 #include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveWindow.h"
 #include "tools/qorfx-live/LogTail.h"
+#include "tools/qorfx-live/MidiShow.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/ShowCommands.h"
@@ -77,7 +78,8 @@ struct Show {
     LogTail& log;
     ShowRecording& recording;
     Shown& shown;
-    CommandTarget target{stage, shelf, log, console, options, input, session};
+    MidiShow& midi;
+    CommandTarget target{stage, shelf, log, console, options, input, session, midi};
     std::vector<ShowCommand> commands = {}; // reused each frame, keeping its room
 };
 
@@ -90,7 +92,7 @@ bool applyAll(const std::vector<ShowCommand>& commands, double now, Show& show, 
     return true;
 }
 
-// The keys of both windows, then what arrived over OSC.
+// The keys of both windows, then what arrived over OSC, then over MIDI.
 bool takeCommands(double now, Show& show, Failure& failure) {
     show.commands.clear();
     for (const KeyPress& key : show.window.pollKeys()) {
@@ -105,7 +107,12 @@ bool takeCommands(double now, Show& show, Failure& failure) {
     if (show.stage.quit || show.window.closeRequested() || show.controlWindow.closeRequested()) {
         return true;
     }
-    return !show.queue.tryTake(show.commands) || applyAll(show.commands, now, show, failure);
+    if (show.queue.tryTake(show.commands) && !applyAll(show.commands, now, show, failure)) {
+        return false;
+    }
+    show.commands.clear();
+    show.midi.take(show.stage.tempo.midiClock(), show.session.instance(), show.commands);
+    return applyAll(show.commands, now, show, failure);
 }
 
 ControlStatus controlStatus(double now, const FrameStats& stats, const RecentRate& rate, const Show& show) {
@@ -120,6 +127,15 @@ ControlStatus controlStatus(double now, const FrameStats& stats, const RecentRat
     status.beatPhase = beats - std::floor(beats);
     status.linkOn = stage.tempo.linkOn();
     status.linkPeers = stage.tempo.peers();
+    status.tempoLeader = leaderName(stage.tempo.leader());
+    const MidiShow& midi = show.midi;
+    status.midiPort = midi.port();
+    status.midiPorts = midi.ports();
+    status.midiLearning = midi.isLearning();
+    status.midiLearnTarget = midi.learnTarget();
+    for (const MidiMapping& mapping : midi.map().mappings()) {
+        status.midiMappings.push_back({mapping.parameter, describe(mapping.control)});
+    }
     status.input = show.input.description;
     status.log = show.log.latest();
     status.presets = show.shelf.names();
@@ -388,12 +404,20 @@ bool show(LiveOptions& options, hosttool::Console& console, Failure& failure) {
     if (!startTempo(options, audio, stage, failure)) {
         return false;
     }
+    MidiShow midi(session.module(), shelf.midiMapPath());
+    if (!midi.start(options.midiMap, options.midi, failure)) {
+        return false;
+    }
+    if (options.controls) {
+        midi.refreshPorts();
+    }
     StatusLine statusLine;
     Shown shown;
     input.feed->start();
-    Show run{options, console, input, window, controlWindow, statusLine, session,
-             queue,   stage,   shelf, log,    recording,     shown};
+    Show run{options, console, input, window, controlWindow, statusLine, session, queue,
+             stage,   shelf,   log,   recording, shown, midi};
     bool ok = showFrames(run, failure);
+    midi.stop();
     audio.stop();
     osc.stop();
     input.feed->stop();

@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kMidiMapName = "midi-map";
+
 bool refuseName(const std::string& name, hosttool::Failure& failure) {
     return hosttool::fail(failure, hosttool::ExitCode::Usage,
                           "preset name " + hosttool::inQuotes(name) + " is not a plain file name");
@@ -39,6 +41,10 @@ PresetShelf::PresetShelf(const std::string& folderOption, const std::string& sta
     }
 }
 
+std::string PresetShelf::midiMapPath() const {
+    return pathOf(kMidiMapName);
+}
+
 std::string PresetShelf::pathOf(const std::string& name) const {
     return (fs::path(place) / (name + ".json")).string();
 }
@@ -52,7 +58,7 @@ void PresetShelf::scan(double now) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(place, error)) {
         const std::string name = entry.path().stem().string();
-        if (entry.path().extension() == ".json" && isPresetName(name)) {
+        if (entry.path().extension() == ".json" && isPresetName(name) && name != kMidiMapName) {
             listed.push_back(name);
         }
     }

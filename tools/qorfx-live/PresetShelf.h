@@ -21,6 +21,9 @@ class PresetShelf {
     PresetShelf(const std::string& folderOption, const std::string& startPreset);
 
     const std::string& folder() const { return place; }
+    // Where the MIDI mappings learned in the show are saved: midi-map.json in the folder, which is
+    // not listed as a preset.
+    std::string midiMapPath() const;
     const std::vector<std::string>& names() const { return listed; }
     // The last one loaded or saved; empty before.
     const std::string& current() const { return chosen; }

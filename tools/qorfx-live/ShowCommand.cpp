@@ -40,6 +40,8 @@ const char* sourceWord(Source source) {
         return "ui";
     case Source::Osc:
         return "osc";
+    case Source::Midi:
+        return "midi";
     }
     return "?";
 }

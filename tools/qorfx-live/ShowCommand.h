@@ -1,4 +1,4 @@
-// A show command: what a key, a click in the control window or an OSC message turns into, so that
+// A show command: what a key, a click in the control window, an OSC or a MIDI message turns into, so that
 // each is carried out in one place (applyCommand, ShowCommands.h) and said in one way. A new way of
 // sending commands only has to make these.
 #pragma once
@@ -11,7 +11,7 @@
 namespace qorfx::live {
 
 // Who sent a command; its word starts every line the command prints.
-enum class Source { Key, Ui, Osc };
+enum class Source { Key, Ui, Osc, Midi };
 const char* sourceWord(Source source);
 
 struct ShowCommand {
@@ -36,6 +36,11 @@ struct ShowCommand {
         PlayFile,   // name: the file's path
         PlayCamera, // name: the device
         Reinstantiate,
+        MidiLearn,  // parameter: the next MIDI control moved plays it; none: value 1 waits for one to
+                    // be named, 0 calls learning off
+        MidiForget, // parameter: its MIDI control plays it no more
+        MidiPort,   // name: the MIDI port to listen on
+        MidiPorts,  // the MIDI ports listed again
     };
     Kind kind = Kind::Quit;
     int parameter = -1;

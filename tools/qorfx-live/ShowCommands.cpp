@@ -106,6 +106,39 @@ void applyToPresets(const ShowCommand& command, CommandTarget& target) {
     }
 }
 
+void applyToMidi(const ShowCommand& command, CommandTarget& target) {
+    MidiShow& midi = target.midi;
+    const auto nameOf = [&](int parameter) {
+        return target.session.module().parameters()[static_cast<size_t>(parameter)].name;
+    };
+    Failure failure;
+    switch (command.kind) {
+    case Kind::MidiLearn:
+        midi.learn(command.parameter >= 0 ? command.parameter : command.value > 0.0 ? -1 : -2);
+        say(command.source, command.parameter >= 0 ? "midi learn " + nameOf(command.parameter) + ": move a knob or hit a pad"
+                            : command.value > 0.0  ? std::string("midi learn: click a control")
+                                                   : std::string("midi learn off"));
+        break;
+    case Kind::MidiForget:
+        if (midi.forget(command.parameter, failure)) {
+            say(command.source, "midi forgot " + nameOf(command.parameter));
+        } else {
+            refuse(command.source, failure.message, "", target);
+        }
+        break;
+    case Kind::MidiPort:
+        if (!midi.choosePort(command.name, failure)) {
+            refuse(command.source, failure.message, " (no MIDI port open)", target);
+        }
+        break;
+    case Kind::MidiPorts:
+        midi.refreshPorts();
+        break;
+    default:
+        break;
+    }
+}
+
 // The new input opens first: one that fails leaves the old one playing.
 bool switchInput(const ShowCommand& command, CommandTarget& target, Failure& failure) {
     LiveOptions options = target.options;
@@ -166,6 +199,12 @@ bool applyCommand(const ShowCommand& command, double now, CommandTarget& target,
     case Kind::PlayFile:
     case Kind::PlayCamera:
         return switchInput(command, target, failure);
+    case Kind::MidiLearn:
+    case Kind::MidiForget:
+    case Kind::MidiPort:
+    case Kind::MidiPorts:
+        applyToMidi(command, target);
+        return true;
     case Kind::Reinstantiate:
         if (!target.session.reinstantiate(failure)) {
             return false;

@@ -1,5 +1,5 @@
 // What a show command does to the show, whoever sends it: a key in either window, the control
-// window or OSC. Each is said on stdout as "<source>: ...", the same words from every source.
+// window, OSC or MIDI. Each is said on stdout as "<source>: ...", the same words from every source.
 #pragma once
 
 #include "tools/host-tool/command-line/Console.h"
@@ -8,6 +8,7 @@
 #include "tools/qorfx-live/LiveInput.h"
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LogTail.h"
+#include "tools/qorfx-live/MidiShow.h"
 #include "tools/qorfx-live/PresetShelf.h"
 #include "tools/qorfx-live/ShowCommand.h"
 #include "tools/qorfx-live/ShowTempo.h"
@@ -36,6 +37,7 @@ struct CommandTarget {
     const LiveOptions& options; // the input's options besides what it is
     LiveInput& input;
     hosttool::RenderSession& session;
+    MidiShow& midi;
 };
 
 std::string tempoText(double bpm);

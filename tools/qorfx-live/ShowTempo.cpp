@@ -1,5 +1,6 @@
 #include "tools/qorfx-live/ShowTempo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,19 +47,41 @@ void ShowTempo::setLink(bool on, double now) {
 }
 
 std::string ShowTempo::update(double displayDelay) {
+    std::string lines = followedClock(displayDelay);
+    const auto join = [&lines](const std::string& more) {
+        return lines.empty() ? more : more.empty() ? lines : lines + "\n" + more;
+    };
     if (!linkOn()) {
-        return followedAudio(displayDelay);
+        return join(followedAudio(displayDelay));
     }
     beat = link->at(displayDelay);
     // Tempo ramps and clock noise move the last digits: only a change one could hear is told.
     if (std::fabs(beat.bpm - said.bpm) < 0.005 && beat.peers == said.peers) {
-        return {};
+        return lines;
     }
     said = beat;
     char line[80];
     std::snprintf(line, sizeof line, "link: tempo %.2f BPM, %zu %s", beat.bpm, beat.peers,
                   beat.peers == 1 ? "peer" : "peers");
-    return line;
+    return join(line);
+}
+
+std::string ShowTempo::followedClock(double displayDelay) {
+    const auto shownAt = MidiClock::Clock::now() + std::chrono::duration_cast<MidiClock::Clock::duration>(
+                                                       std::chrono::duration<double>(displayDelay));
+    clockLeads = clock.leads(shownAt);
+    if (clockLeads) {
+        clockBpm = clock.bpm();
+        clockPhase = clock.barPhase(shownAt);
+    }
+    std::string lines;
+    std::string news = clock.takeNews();
+    for (size_t from = 0; from < news.size();) {
+        const size_t end = std::min(news.find('\n', from), news.size());
+        lines += (lines.empty() ? "" : "\n") + std::string("midi clock: ") + news.substr(from, end - from);
+        from = end + 1;
+    }
+    return lines;
 }
 
 std::string ShowTempo::followedAudio(double displayDelay) {
@@ -85,12 +108,50 @@ std::string ShowTempo::followedAudio(double displayDelay) {
     return line;
 }
 
+ShowTempo::Leader ShowTempo::leader() const {
+    return linkOn() ? Leader::Link : clockLeads ? Leader::MidiClock : heard.locked ? Leader::Audio : Leader::Taps;
+}
+
 double ShowTempo::bpm() const {
-    return linkOn() ? beat.bpm : heard.locked ? heard.bpm : taps.bpm();
+    switch (leader()) {
+    case Leader::Link:
+        return beat.bpm;
+    case Leader::MidiClock:
+        return clockBpm;
+    case Leader::Audio:
+        return heard.bpm;
+    case Leader::Taps:
+        break;
+    }
+    return taps.bpm();
 }
 
 double ShowTempo::barPhase(double now) const {
-    return linkOn() ? beat.barPhase : heard.locked ? heard.barPhase : taps.barPhase(now);
+    switch (leader()) {
+    case Leader::Link:
+        return beat.barPhase;
+    case Leader::MidiClock:
+        return clockPhase;
+    case Leader::Audio:
+        return heard.barPhase;
+    case Leader::Taps:
+        break;
+    }
+    return taps.barPhase(now);
+}
+
+const char* leaderName(ShowTempo::Leader leader) {
+    switch (leader) {
+    case ShowTempo::Leader::Link:
+        return "Link";
+    case ShowTempo::Leader::MidiClock:
+        return "MIDI clock";
+    case ShowTempo::Leader::Audio:
+        return "audio";
+    case ShowTempo::Leader::Taps:
+        break;
+    }
+    return "taps";
 }
 
 } // namespace qorfx::live

@@ -1,13 +1,16 @@
-// The show's tempo and bar: tapped, typed or sent over OSC, followed from live audio, or shared with
-// an Ableton Link session on the local network. With Link on, the session's tempo and bar phase are
-// what the plug-in gets, and a tempo tapped or typed here becomes the session's, for every peer, as
-// Link peers do. Otherwise the audio's beat, once the follower has locked on, wins over the taps.
+// The show's tempo and bar: tapped, typed or sent over OSC, followed from live audio, taken from MIDI
+// clock, or shared with an Ableton Link session on the local network. One leads, in this order:
+// Link when on (a tempo tapped or typed here becomes the session's, for every peer, as Link peers
+// do), then MIDI clock while its pulses come, then the audio's beat once the follower has locked on,
+// then the taps.
 #pragma once
 
 #include "tools/qorfx-live/AudioBeatFollower.h"
 #include "tools/qorfx-live/LinkSession.h"
+#include "tools/qorfx-live/MidiClock.h"
 #include "tools/qorfx-live/TapTempo.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,10 +29,16 @@ class ShowTempo {
     bool linkOn() const { return link && link->enabled(); }
     // The beat of this follower's audio from now on (it must outlive the show).
     void followAudio(AudioBeatFollower* follower) { audio = follower; }
+    // Where MIDI clock messages go.
+    MidiClock& midiClock() { return clock; }
 
-    // Once a frame, before the tempo is read: with Link on, the session's tempo and bar when the frame
-    // will be shown, `displayDelay` seconds from now, else the audio's. Returns a line for the console
-    // when the session's tempo or number of peers or the audio's tempo changed, else nothing.
+    enum class Leader { Link, MidiClock, Audio, Taps };
+    // Which one led at the last update.
+    Leader leader() const;
+
+    // Once a frame, before the tempo is read: the leader's tempo and bar when the frame will be
+    // shown, `displayDelay` seconds from now. Returns lines for the console when the session's tempo
+    // or number of peers, the MIDI clock or the audio's tempo changed, else nothing.
     std::string update(double displayDelay);
     double bpm() const;
     // 0..1 through the bar at `now`; with Link on, the session's at the last update.
@@ -38,6 +47,7 @@ class ShowTempo {
 
   private:
     std::string followedAudio(double displayDelay);
+    std::string followedClock(double displayDelay);
 
     TapTempo taps;
     std::unique_ptr<LinkSession> link; // made when Link is first switched on
@@ -46,6 +56,13 @@ class ShowTempo {
     AudioBeatFollower* audio = nullptr;
     AudioBeatFollower::Beat heard; // the audio's, at the last update
     double toldAudioBpm = 0.0;
+    MidiClock clock;
+    bool clockLeads = false; // at the last update
+    double clockBpm = 0.0;
+    double clockPhase = 0.0;
 };
+
+// "Link", "MIDI clock", "audio", "taps"
+const char* leaderName(ShowTempo::Leader leader);
 
 } // namespace qorfx::live

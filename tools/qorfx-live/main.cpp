@@ -1,5 +1,5 @@
 // qorfx-live: plays an FFGL 2.x effect plug-in live on Linux: a camera, a looped file or the
-// built-in clip in, a window out, parameters played with keys and OSC.
+// built-in clip in, a window out, parameters played with keys, OSC and MIDI.
 #include "tools/host-tool/command-line/Console.h"
 #include "tools/host-tool/command-line/ExitCodes.h"
 #include "tools/host-tool/command-line/HostOptions.h"
@@ -9,8 +9,10 @@
 #include "tools/host-tool/session/StopSignal.h"
 #include "tools/qorfx-live/LiveOptions.h"
 #include "tools/qorfx-live/LiveShow.h"
+#include "tools/qorfx-live/MidiInput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace qorfx::live {
@@ -61,8 +63,7 @@ const hosttool::OptionTable<LiveOptions>& optionTable() {
              [](LiveOptions& o, const std::string& v, Failure&) { return o.savePreset = v, true; }},
             {"control-layout", 0, "FILE",
              "write where each control sits in the control window (name, x, y, width, height, "
-             "tab-separated), "
-             "for scripts that drive it with a mouse",
+             "tab-separated; written again when it changes), for scripts that drive it with a mouse",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.controlLayout = v, true; }},
             {"osc", 0, "PORT",
              "take OSC over UDP on this port (0: any free one, printed): /qorfx/<parameter name> VALUE, "
@@ -85,6 +86,16 @@ const hosttool::OptionTable<LiveOptions>& optionTable() {
              "alsa:default), "
              "or a file played along (the input's own, for its track); --link wins while on",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
+            {"midi", 0, "PORT|list",
+             "play parameters with MIDI controllers and take MIDI clock from this input port (the ALSA "
+             "sequencer's or JACK's, named as 'list' prints them, or by a part of the name that fits one); "
+             "the control window chooses one too; 'list': print the ports and stop",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.midi = v, true; }},
+            {"midi-map", 0, "FILE.json",
+             "start with these MIDI mappings (the control window learns them and saves them as "
+             "midi-map.json in the preset folder); a file naming an unknown parameter or a bad number is "
+             "refused, nothing applied",
+             [](LiveOptions& o, const std::string& v, Failure&) { return o.midiMap = v, true; }},
             hosttool::framesOption<LiveOptions>("stop after N shown frames"),
             {"seconds", 0, "S", "stop after S seconds",
              [](LiveOptions& o, const std::string& v, Failure& f) {
@@ -121,8 +132,8 @@ const hosttool::ExitCodeTable& exitCodeTable() {
         {ExitCode::Ok, "done"},
         {ExitCode::Internal, "unexpected internal error"},
         {ExitCode::Usage,
-         "bad usage: unknown option, bad value, unknown parameter name, a preset that does not fit, OSC port "
-         "taken"},
+         "bad usage: unknown option, bad value, unknown parameter name, a preset or MIDI map that does not "
+         "fit, OSC port taken, no such MIDI port"},
         {ExitCode::Input, "the input or camera cannot be opened, read or decoded"},
         {ExitCode::Output, "the window cannot be opened (no display, no such monitor), or the snapshot, "
                            "recording or preset cannot be written"},
@@ -157,7 +168,22 @@ void printHelp() {
                 "  qorfx-live --camera /dev/video0 --output-monitor 2 --osc 9000 --presets looks/\n"
                 "  qorfx-live clip.mp4 --preset looks/smear.json --no-controls\n"
                 "  qorfx-live clip.mp4 --set \"Block Size=0.6\" --size 1280x720\n"
-                "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n");
+                "  qorfx-live --camera /dev/video0 --record show.mov --codec hap\n"
+                "  qorfx-live --midi list\n"
+                "  qorfx-live --camera /dev/video0 --midi \"nanoKONTROL\" --midi-map looks/midi-map.json\n");
+}
+
+// --midi list: the ports on stdout, why a MIDI system could not be asked on stderr.
+ExitCode listMidiPorts(hosttool::Console& console) {
+    std::string problems;
+    const std::vector<std::string> ports = midiPorts(problems);
+    for (const std::string& port : ports) {
+        std::printf("%s\n", port.c_str());
+    }
+    if (ports.empty()) {
+        console.warning("no MIDI input ports" + (problems.empty() ? std::string() : " (" + problems + ")"));
+    }
+    return ExitCode::Ok;
 }
 
 bool checkInputs(const LiveOptions& options, Failure& failure) {
@@ -169,6 +195,8 @@ bool checkInputs(const LiveOptions& options, Failure& failure) {
 
 ExitCode run(int argc, char** argv) {
     hosttool::Console console("qorfx-live");
+    // Asking JACK for MIDI ports must not start a JACK server of its own; set before any thread.
+    setenv("JACK_NO_START_SERVER", "1", 0);
     LiveOptions options;
     options.pluginPath = QORFX_DEFAULT_PLUGIN;
     ExitCode code = ExitCode::Ok;
@@ -183,6 +211,9 @@ ExitCode run(int argc, char** argv) {
     hosttool::captureLibraryLog();
     if (options.list) {
         return hosttool::listParameters(options.pluginPath, options.parameters, console);
+    }
+    if (options.midi == "list") {
+        return listMidiPorts(console);
     }
     hosttool::watchStopSignals();
     return runShow(options, console);

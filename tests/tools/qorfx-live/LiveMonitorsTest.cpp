@@ -1,5 +1,6 @@
 // qorfx-live with two monitors (Xorg's dummy driver): the output fullscreen on the chosen monitor
 // and the control window on the other; the control window driven with the mouse through xdotool.
+#include "tests/tools/qorfx-live/ControlLayout.h"
 #include "tests/tools/qorfx-live/LiveProcess.h"
 #include "tests/tools/qorfx-live/LiveSnapshots.h"
 #include "tools/host-tool/session/Preset.h"
@@ -15,10 +16,6 @@
 namespace qorfx::test {
 
 namespace {
-
-struct Rect {
-    int x = -1, y = -1, width = 0, height = 0;
-};
 
 // A window's place on the desktop, through xdotool.
 Rect windowGeometry(const std::string& title) {
@@ -38,37 +35,6 @@ Rect windowGeometry(const std::string& title) {
     return rect;
 }
 
-// The control window's controls by name, from --control-layout.
-std::map<std::string, Rect> readLayout(const std::string& path) {
-    std::map<std::string, Rect> layout;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        Rect rect;
-        std::getline(fields, name, '\t');
-        fields >> rect.x >> rect.y >> rect.width >> rect.height;
-        layout[name] = rect;
-    }
-    return layout;
-}
-
-bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 1500 && !std::ifstream(path); ++i) {
-        std::system("sleep 0.02");
-    }
-    return static_cast<bool>(std::ifstream(path));
-}
-
-// xdotool commands on the control window, focused first (ImGui follows the mouse of a focused window).
-bool onControls(const std::string& commands) {
-    return std::system(("timeout 30 xdotool search --sync --onlyvisible --name '^qorfx-live controls$' "
-                        "windowfocus --sync " +
-                        commands + " >/dev/null 2>&1")
-                           .c_str()) == 0;
-}
-
 std::string presetFile(const std::string& folder, const std::string& name, const std::string& values) {
     const std::string path = in(folder, name + ".json");
     std::ofstream(path) << R"({"module": "QrDm", "parameters": {)" << values << "}}";
@@ -83,13 +49,6 @@ hosttool::Preset readPreset(const std::string& path) {
     hosttool::Failure failure;
     EXPECT_TRUE(hosttool::parsePreset(text.str(), path, preset, failure)) << failure.message;
     return preset;
-}
-
-// A click in the middle of a control of the layout.
-std::string clickOn(const std::map<std::string, Rect>& layout, const std::string& name) {
-    const Rect& r = layout.at(name);
-    return "mousemove --window %1 " + std::to_string(r.x + r.width / 2) + " " +
-           std::to_string(r.y + r.height / 2) + " sleep 0.3 click 1 sleep 0.5 ";
 }
 
 TEST(LiveMonitors, TheOutputFillsTheChosenMonitorAndTheControlsOpenOnTheOther) {

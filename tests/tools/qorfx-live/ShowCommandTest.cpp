@@ -1,5 +1,6 @@
 // Show commands against the real module without a window: what keys and OSC messages become, and
-// what each command says when carried out, the same words from every source but the first.
+// what each command says when carried out, the same words from every source (keys, the control
+// window, OSC, MIDI) but the first.
 #include "tools/host-tool/session/RenderSession.h"
 #include "tools/qorfx-live/OscListener.h"
 #include "tools/qorfx-live/ShowCommands.h"
@@ -29,7 +30,8 @@ const char* kindName(Kind kind) {
     static const char* const names[] = {
         "Select",           "Step",       "FineStep", "StepElement", "Set",        "Press",        "Hold",
         "PressFirstButton", "Tap",        "Bpm",      "ToggleBeat",  "ToggleLink", "ToggleStatus", "Quit",
-        "LoadPreset",       "SavePreset", "PlayClip", "PlayFile",    "PlayCamera", "Reinstantiate"};
+        "LoadPreset",       "SavePreset", "PlayClip", "PlayFile",    "PlayCamera", "Reinstantiate",
+        "MidiLearn",        "MidiForget", "MidiPort", "MidiPorts"};
     return names[static_cast<int>(kind)];
 }
 
@@ -49,6 +51,10 @@ struct Bench {
         EXPECT_TRUE(started) << failure.message;
         controls = std::make_unique<LiveControls>(session.module(), session.instance(), stdout);
         stage = std::make_unique<Stage>(*controls);
+        midi = std::make_unique<MidiShow>(session.module(), shelf.midiMapPath());
+    }
+    CommandTarget target() {
+        return {*stage, shelf, log, console, options, input, session, *midi};
     }
     ~Bench() {
         input.feed.reset();
@@ -72,6 +78,7 @@ struct Bench {
     PresetShelf shelf;
     std::unique_ptr<LiveControls> controls;
     std::unique_ptr<Stage> stage;
+    std::unique_ptr<MidiShow> midi;
 };
 
 class ShowCommandTest : public ::testing::Test {
@@ -157,18 +164,40 @@ TEST_F(ShowCommandTest, EachCommandSaysTheSameFromEverySourceButTheSourcesWord) 
          {"warning: {src}: ", "none.mkv", " (the input stays the built-in clip)\n"},
          "none.mkv"},
         {"new instance", Kind::Reinstantiate, nullptr, 0.0, "", "{src}: instance made again\n", {}, ""},
+        {"midi learn", Kind::MidiLearn, "Mix", 0.0, "", "{src}: midi learn Mix: move a knob or hit a pad\n", {}, ""},
+        {"midi learn, a control to be named", Kind::MidiLearn, nullptr, 1.0, "", "{src}: midi learn: click a control\n",
+         {}, ""},
+        {"midi learn off", Kind::MidiLearn, nullptr, 0.0, "", "{src}: midi learn off\n", {}, ""},
+        {"midi forget what has no control",
+         Kind::MidiForget,
+         "Mix",
+         0.0,
+         "",
+         "",
+         {"warning: {src}: Mix has no MIDI control\n"},
+         "Mix has no MIDI control"},
+        {"midi port not there",
+         Kind::MidiPort,
+         nullptr,
+         0.0,
+         "no such port",
+         "",
+         {"warning: {src}: --midi 'no such port': no MIDI port is named so", "(no MIDI port open)\n"},
+         "--midi 'no such port': no MIDI port is named so"},
     };
+    // No JACK server of the MIDI listing's own.
+    setenv("JACK_NO_START_SERVER", "1", 0);
     for (const SaidCase& c : cases) {
         for (const auto& [source, word] :
-             {std::pair{Source::Key, "key"}, std::pair{Source::Ui, "ui"}, std::pair{Source::Osc, "osc"}}) {
+             {std::pair{Source::Key, "key"}, std::pair{Source::Ui, "ui"}, std::pair{Source::Osc, "osc"},
+              std::pair{Source::Midi, "midi"}}) {
             SCOPED_TRACE(std::string(c.name) + " from " + word);
             EXPECT_STREQ(sourceWord(source), word);
             const auto fill = [&](const std::string& text) {
                 return replaced(replaced(text, "{src}", word), "{folder}", folder.string());
             };
             Bench bench(folder);
-            CommandTarget target{*bench.stage,  bench.shelf, bench.log,    bench.console,
-                                 bench.options, bench.input, bench.session};
+            CommandTarget target = bench.target();
             const int parameter = c.parameter != nullptr ? bench.parameter(c.parameter) : -1;
             const ShowCommand command = makeCommand(c.kind, source, parameter, c.value, fill(c.text));
             hosttool::Failure failure;
@@ -198,8 +227,7 @@ TEST_F(ShowCommandTest, EachCommandSaysTheSameFromEverySourceButTheSourcesWord) 
 
 TEST_F(ShowCommandTest, TheStagesSwitchesFollowTheirCommands) {
     Bench bench(folder);
-    CommandTarget target{*bench.stage,  bench.shelf, bench.log,    bench.console,
-                         bench.options, bench.input, bench.session};
+    CommandTarget target = bench.target();
     hosttool::Failure failure;
     ::testing::internal::CaptureStdout();
     for (const Kind kind : {Kind::ToggleStatus, Kind::ToggleBeat, Kind::ToggleBeat, Kind::Quit}) {

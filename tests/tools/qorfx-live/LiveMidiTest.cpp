@@ -1,0 +1,144 @@
+// MIDI over a JACK server of the test's own (dummy back end, no sound hardware) from a peer on RtMidi
+// (MidiPeer.cpp): the clock followed and its bar on the Start, in this process through the show's
+// own MIDI input, then qorfx-live under a private X server: the clock's tempo and the control
+// window saying it leads, a mapped CC moving its parameter, and a mapping learned by clicks.
+#include "tests/tools/qorfx-live/ControlLayout.h"
+#include "tests/tools/qorfx-live/JackServer.h"
+#include "tests/tools/qorfx-live/LiveProcess.h"
+#include "tests/tools/qorfx-live/LiveSnapshots.h"
+#include "tests/tools/qorfx-live/MidiPeerProcess.h"
+#include "tests/tools/qorfx-render/RenderToolRunner.h"
+#include "tools/qorfx-live/MidiClock.h"
+#include "tools/qorfx-live/MidiInput.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace qorfx::test {
+
+namespace {
+
+[[maybe_unused]] const auto* const jack = ::testing::AddGlobalTestEnvironment(new JackServer);
+
+// The last number after `prefix` in `text`, or NAN.
+double lastNumberAfter(const std::string& text, const std::string& prefix) {
+    const size_t at = text.rfind(prefix);
+    return at == std::string::npos ? NAN : std::atof(text.c_str() + at + prefix.size());
+}
+
+TEST(MidiClockOverJack, TheShowFollowsTheClocksTempoAndPutsTheBarOnTheStart) {
+    constexpr double kBpm = 126.0, kFrame = 1.0 / 60.0;
+    const std::string folder = freshWorkFolder();
+    MidiPeerProcess peer(folder);
+    ASSERT_TRUE(peer.ready()) << peer.out();
+    live::MidiInput input;
+    hosttool::Failure failure;
+    ASSERT_TRUE(input.open(peer.port(), failure)) << failure.message;
+    EXPECT_EQ(input.port(), "jack: " + peer.port());
+
+    // The clock read as the render thread does, every few milliseconds, while the peer plays.
+    live::MidiClock clock;
+    std::atomic<bool> playing{true};
+    std::thread peerPlays([&] {
+        EXPECT_TRUE(peer.run("clock 126 8"));
+        playing = false;
+    });
+    live::MidiMessage message;
+    double startNs = NAN;
+    double worst = 0.0;
+    int bars = 0;
+    const double bar = 4 * 60.0 / kBpm;
+    while (playing) {
+        while (input.ring().pop(message)) {
+            clock.take(message);
+        }
+        if (std::isnan(startNs)) {
+            startNs = lastNumberAfter(peer.out(), "peer: start at ");
+        }
+        const auto now = live::MidiClock::Clock::now();
+        const double since = std::chrono::duration<double>(now.time_since_epoch()).count() - startNs * 1e-9;
+        // Each bar's start as it comes, once two beats of clock have steadied the tempo.
+        if (!std::isnan(startNs) && since > 0.5 && clock.leads(now) && since > (bars + 1) * bar && since < 7.5) {
+            ++bars;
+            const auto downbeat = live::MidiClock::Clock::time_point(std::chrono::nanoseconds(
+                std::llround(startNs + bars * bar * 1e9)));
+            const double phase = clock.barPhase(downbeat);
+            worst = std::max(worst, std::fabs(phase < 0.5 ? phase : phase - 1.0) * bar);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    peerPlays.join();
+    std::printf("[figures] clock over JACK: %.2f BPM, worst bar %.1f ms over %d bars\n", clock.bpm(), 1000 * worst,
+                bars);
+    EXPECT_NEAR(clock.bpm(), kBpm, 0.5);
+    EXPECT_GE(bars, 3);
+    EXPECT_LE(worst, kFrame);
+}
+
+TEST(LiveMidi, TheClockLeadsTheTempoAndTheControlWindowSaysSo) {
+    const std::string folder = freshWorkFolder();
+    MidiPeerProcess peer(folder);
+    ASSERT_TRUE(peer.ready()) << peer.out();
+    LiveProcess live;
+    // By a part of its name.
+    live.start(folder, {"--midi", peer.port().substr(6), "--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
+    ASSERT_TRUE(live.waitForOutput("midi: listening on jack: " + peer.port())) << live.out() << live.err();
+    ASSERT_TRUE(waitForFile(in(folder, "layout.tsv")));
+    EXPECT_EQ(readLayout(in(folder, "layout.tsv")).count("leads taps"), 1u);
+    ASSERT_TRUE(peer.run("clock 126 4"));
+    const std::string out = live.out();
+    EXPECT_NE(out.find("midi clock: start"), std::string::npos) << out;
+    EXPECT_NEAR(lastNumberAfter(out, "midi clock: tempo "), 126.0, 0.5) << out;
+    EXPECT_EQ(readLayout(in(folder, "layout.tsv")).count("leads MIDI clock"), 1u) << readFile(in(folder, "layout.tsv"));
+    quitWithEscape();
+    EXPECT_EQ(live.finish(), 0) << live.err();
+}
+
+TEST(LiveMidi, AMappedCcMovesItsParameterAndALearnedOneIsSaved) {
+    const std::string folder = freshWorkFolder();
+    MidiPeerProcess peer(folder);
+    ASSERT_TRUE(peer.ready()) << peer.out();
+    const std::string map = in(folder, "map.json");
+    std::ofstream(map) << R"({"module": "QrDm", "controls": [{"parameter": "Mosh", "channel": 1, "cc": 7}]})";
+    LiveProcess live;
+    live.start(folder, {"--midi", peer.port(), "--midi-map", map, "--presets", folder, "--seconds", "60",
+                        "--set", "Mosh=0.5", "--control-layout", in(folder, "layout.tsv")});
+    ASSERT_TRUE(live.waitForOutput("midi: listening on")) << live.out() << live.err();
+    EXPECT_NE(live.out().find("midi: map '" + map + "', 1 controls"), std::string::npos) << live.out();
+    // From 0 up: the knob takes over at Mosh's 0.5 and leaves it at 1.
+    ASSERT_TRUE(peer.run("sweep 1 7 0 127"));
+    ASSERT_TRUE(live.waitForOutput("midi: Mosh = 1 [")) << live.out();
+    const size_t first = live.out().find("midi: Mosh = ");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_GE(std::atof(live.out().c_str() + first + 13), 0.49) << "no jump: the knob takes over at the value";
+
+    // Learn by clicks: the Learn button, the Mix slider, then a knob.
+    ASSERT_TRUE(waitForFile(in(folder, "layout.tsv")));
+    ASSERT_TRUE(onControls(clickOn(readLayout(in(folder, "layout.tsv")), "Learn")));
+    ASSERT_TRUE(live.waitForOutput("ui: midi learn: click a control")) << live.out();
+    ASSERT_TRUE(onControls(clickOn(readLayout(in(folder, "layout.tsv")), "Mix")));
+    ASSERT_TRUE(live.waitForOutput("ui: midi learn Mix: move a knob or hit a pad")) << live.out();
+    EXPECT_EQ(live.out().find("ui: Mix ="), std::string::npos) << "a click while learning changes nothing";
+    ASSERT_TRUE(peer.run("cc 2 21 127"));
+    ASSERT_TRUE(live.waitForOutput("midi: learned Mix: CC 21 on channel 2, saved in '" + in(folder, "midi-map.json")))
+        << live.out();
+    ASSERT_TRUE(peer.run("sweep 2 21 127 0"));
+    ASSERT_TRUE(live.waitForOutput("midi: Mix = 0 [")) << live.out();
+    const std::string saved = readFile(in(folder, "midi-map.json"));
+    EXPECT_NE(saved.find(R"("parameter": "Mix")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("cc": 21)"), std::string::npos) << saved;
+    // Forgotten by its button: the knob moves Mix no more.
+    ASSERT_TRUE(onControls(clickOn(readLayout(in(folder, "layout.tsv")), "forget Mix")));
+    ASSERT_TRUE(live.waitForOutput("ui: midi forgot Mix")) << live.out();
+    quitWithEscape();
+    EXPECT_EQ(live.finish(), 0) << live.err();
+}
+
+} // namespace
+
+} // namespace qorfx::test
