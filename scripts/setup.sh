@@ -17,6 +17,9 @@ packages=(
     libaubio-dev libswresample-dev hydrogen
     # Ableton Link in qorfx-live; its test runs in a network namespace set up with ip
     ableton-link-dev iproute2
+    # MIDI in qorfx-live (RtMidi on the ALSA sequencer and JACK); its tests and scripts/live-pacing.sh
+    # start a JACK server of their own on the dummy back end
+    librtmidi-dev libjack-jackd2-dev jackd2
     # qorfx-live's two-monitor tests: Xorg with the dummy driver, its outputs set with xrandr
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     # the frei0r modules' hosts in their tests: MLT's melt and GStreamer (FFmpeg is above)

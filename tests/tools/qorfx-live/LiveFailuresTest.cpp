@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct FailureCase {
 };
 
 TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
+    // Beside the cases' folders, which each case makes afresh.
+    std::filesystem::create_directories(QORFX_TEST_WORK);
+    const std::string midiMap = in(QORFX_TEST_WORK, "unknown-parameter-midi-map.json");
+    writeFile(midiMap, R"({"module": "QrDm", "controls": [{"parameter": "Volume", "channel": 1, "cc": 7}]})");
     const std::vector<FailureCase> cases = {
         {"missing camera",
          {"--camera", "/dev/qorfx-no-camera"},
@@ -88,6 +93,16 @@ TEST(LiveTool, FailuresSayWhatAndEndWithTheirCode) {
          false,
          2,
          "qorfx-live: cannot write 'show.mp4' with hap: it goes into .mov"},
+        {"a MIDI map naming an unknown parameter",
+         {"--midi-map", midiMap, "--frames", "1"},
+         false,
+         2,
+         "qorfx-live: MIDI map '" + midiMap + "': control 1 no parameter 'Volume' in Qor FX Datamosh\n"},
+        {"no such MIDI port",
+         {"--midi", "qorfx-no-such-port", "--frames", "1"},
+         false,
+         2,
+         "qorfx-live: --midi 'qorfx-no-such-port': no MIDI port is named so (ports: "},
     };
     for (const auto& c : cases) {
         const std::string folder = freshWorkFolder();

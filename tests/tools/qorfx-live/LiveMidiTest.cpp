@@ -139,6 +139,31 @@ TEST(LiveMidi, AMappedCcMovesItsParameterAndALearnedOneIsSaved) {
     EXPECT_EQ(live.finish(), 0) << live.err();
 }
 
+// A knob's values 5000 a second for three seconds: taken every frame, one change a frame at most,
+// none dropped, and the show ends as asked. (How the frames keep their pace under it:
+// scripts/live-pacing.sh.)
+TEST(LiveMidi, AFloodOfAKnobsValuesIsTakenOnceAFrame) {
+    const std::string folder = freshWorkFolder();
+    MidiPeerProcess peer(folder);
+    ASSERT_TRUE(peer.ready()) << peer.out();
+    const std::string map = in(folder, "map.json");
+    std::ofstream(map) << R"({"module": "QrDm", "controls": [{"parameter": "Scanlines", "channel": 1, "cc": 7}]})";
+    LiveProcess live;
+    live.start(folder, {"--midi", peer.port(), "--midi-map", map, "--no-controls", "--seconds", "6"});
+    ASSERT_TRUE(live.waitForOutput("midi: listening on")) << live.out() << live.err();
+    ASSERT_TRUE(peer.run("flood 1 7 5000 3"));
+    ASSERT_EQ(live.finish(), 0) << live.err();
+    const std::string out = live.out();
+    size_t changes = 0;
+    for (size_t at = out.find("midi: Scanlines = "); at != std::string::npos; at = out.find("midi: Scanlines = ", at + 1)) {
+        ++changes;
+    }
+    const long long frames = numberAfter(out, "shown ");
+    EXPECT_GT(changes, 30u) << out.substr(0, 2000);
+    EXPECT_LE(static_cast<long long>(changes), frames);
+    EXPECT_EQ(out.find("dropped"), std::string::npos);
+}
+
 } // namespace
 
 } // namespace qorfx::test
