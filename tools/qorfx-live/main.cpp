@@ -84,7 +84,7 @@ const hosttool::OptionTable<LiveOptions>& optionTable() {
             {"audio", 0, "DEVICE|FILE",
              "follow the beat of live audio: alsa:DEVICE or pulse:DEVICE (FFmpeg's inputs, e.g. "
              "alsa:default), "
-             "or a file played along (the input's own, for its track); --link wins while on",
+             "or a file played along (the input's own, for its track); --link and MIDI clock win while on",
              [](LiveOptions& o, const std::string& v, Failure&) { return o.audio = v, true; }},
             {"midi", 0, "PORT|list",
              "play parameters with MIDI controllers and take MIDI clock from this input port (the ALSA "
@@ -151,7 +151,7 @@ void printHelp() {
         "Plays an FFGL 2.x effect plug-in live in a window (OpenGL 4.1, vsync) as a host would: over a\n"
         "camera (--camera), INPUT (a video file or an image sequence such as 'frames/f%%04d.png',\n"
         "played in a loop at its own rate) or, without either, the built-in clip in a loop. A second\n"
-        "window holds the controls: the parameters, tempo, input, presets and status.\n\n"
+        "window holds the controls: the parameters, MIDI, tempo, input, presets and status.\n\n"
         "options:\n");
     hosttool::printOptionTable(optionTable());
     std::printf("\nkeys (in either window):\n"
