@@ -6,12 +6,16 @@
 # on the dummy back end, so a render loop that waited on any of them would show it. Prints the frames
 # shown per second and the longest gap between two frames of each, and the control window's share of
 # the time.
+# On a machine shared with other work, QORFX_PACING_ROUNDS=N splits each show's time into N rounds,
+# the three taking turns, so that the others' load falls on each alike; the figures are then over
+# all rounds, with each show's frame rate against the undisturbed one's.
 # Runs in a private X server (Xvfb) unless DISPLAY is set; usage: scripts/live-pacing.sh [SECONDS]
 # (QORFX_LIVE names another qorfx-live build to measure; extra options for it go in QORFX_LIVE_OPTIONS;
 # the MIDI run needs jackd and the peer, build/default/tests/tools/qorfx-live/qorfx_midi_peer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+rounds=${QORFX_PACING_ROUNDS:-1}
+seconds=$(((${1:-60} + rounds - 1) / rounds))
 live=${QORFX_LIVE:-build/default/tools/qorfx-live/qorfx-live}
 peer=${QORFX_MIDI_PEER:-build/default/tests/tools/qorfx-live/qorfx_midi_peer}
 midi_rate=${QORFX_MIDI_RATE:-5000}
@@ -54,7 +58,9 @@ start_midi_peer() {
     echo '{"module": "QrDm", "controls": [{"parameter": "Scanlines", "channel": 1, "cc": 7}]}' >"$work/midi-map.json"
 }
 
-# show LABEL [disturb|midi]
+declare -A frames=() shown_seconds=() longest=() changes=()
+
+# show LABEL [disturb|midi]: one round of SECONDS, added to LABEL's figures
 show() {
     local args=(--size 1280x720 --seconds "$seconds" --osc 0)
     [[ ${2:-} != midi ]] || args+=(--midi "qorfx-pacing-peer-$$:out" --midi-map "$work/midi-map.json")
@@ -86,16 +92,40 @@ show() {
     fi
     wait "$live_pid"
     [[ -z $sender ]] || { kill "$sender" 2>/dev/null || true; wait "$sender" 2>/dev/null || true; }
-    printf '%-28s %s (%s changes taken)\n' "$1:" "$(grep -E '^shown ' "$out")" "$(grep -cE '^(osc|key|midi): ' "$out" || true)"
-    grep -E '^control window: ' "$out" | sed 's/^/                             /' || true
+    local line
+    line=$(grep -E '^shown ' "$out")
+    if ((rounds == 1)); then
+        printf '%-28s %s (%s changes taken)\n' "$1:" "$line" "$(grep -cE '^(osc|key|midi): ' "$out" || true)"
+        grep -E '^control window: ' "$out" | sed 's/^/                             /' || true
+    fi
+    read -r n s gap < <(sed -n 's/^shown \([0-9]*\) frames in \([0-9.]*\) s: .*longest gap \([0-9.]*\) ms$/\1 \2 \3/p' <<<"$line")
+    frames[$1]=$((${frames[$1]:-0} + n))
+    shown_seconds[$1]=$(awk -v a="${shown_seconds[$1]:-0}" -v b="$s" 'BEGIN { print a + b }')
+    longest[$1]=$(awk -v a="${longest[$1]:-0}" -v b="$gap" 'BEGIN { print (b > a ? b : a) }')
+    changes[$1]=$((${changes[$1]:-0} + $(grep -cE '^(osc|key|midi): ' "$out" || true)))
 }
 
-echo "qorfx-live, datamosh over the built-in clip at 1280x720, ${seconds} s each:"
-show "undisturbed"
-show "with OSC and keys streaming" disturb
+labels=("undisturbed" "with OSC and keys streaming")
+midi=no
 if command -v jackd >/dev/null && [[ -x $peer ]]; then
     start_midi_peer
-    show "with a MIDI flood (${midi_rate}/s)" midi
+    labels+=("with a MIDI flood (${midi_rate}/s)")
+    midi=yes
 else
     echo "live-pacing: no MIDI run (needs jackd and $peer)" >&2
+fi
+echo "qorfx-live, datamosh over the built-in clip at 1280x720, $((seconds * rounds)) s each$( ((rounds == 1)) || echo " in $rounds rounds taking turns"):"
+for _ in $(seq "$rounds"); do
+    show "undisturbed"
+    show "with OSC and keys streaming" disturb
+    [[ $midi == no ]] || show "with a MIDI flood (${midi_rate}/s)" midi
+done
+if ((rounds > 1)); then
+    base=$(awk -v n="${frames[undisturbed]}" -v s="${shown_seconds[undisturbed]}" 'BEGIN { print n / s }')
+    for label in "${labels[@]}"; do
+        awk -v l="$label:" -v n="${frames[$label]}" -v s="${shown_seconds[$label]}" -v g="${longest[$label]}" \
+            -v c="${changes[$label]}" -v b="$base" 'BEGIN {
+                printf "%-32s %.1f frames per second (%.2f of undisturbed), longest gap %.1f ms (%d changes taken)\n",
+                    l, n / s, n / s / b, g, c }'
+    done
 fi
