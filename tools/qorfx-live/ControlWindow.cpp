@@ -308,7 +308,7 @@ void ControlWindow::drawTempo(const ControlStatus& status, std::vector<ShowComma
         ImGui::SameLine();
         ImGui::Text("%zu %s", status.linkPeers, status.linkPeers == 1 ? "peer" : "peers");
     }
-    ImGui::SameLine();
+    ImGui::SameLine(0.0f, 24.0f);
     ImGui::Text("Leads: %s", status.tempoLeader.c_str());
     place("leads " + status.tempoLeader);
 }
