@@ -34,6 +34,7 @@ void ControlWindow::drawMidi(const LiveControls& controls, const ControlStatus& 
             if (ImGui::Selectable(port.c_str(), port == status.midiPort)) {
                 commands.push_back(fromUi(Kind::MidiPort, -1, 0.0, port));
             }
+            place("midi port " + port);
         }
         ImGui::EndCombo();
     }

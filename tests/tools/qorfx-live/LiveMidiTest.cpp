@@ -26,21 +26,42 @@ double lastNumberAfter(const std::string& text, const std::string& prefix) {
     return at == std::string::npos ? NAN : std::atof(text.c_str() + at + prefix.size());
 }
 
+// The port chosen in the control window, then clock at 126 BPM after a Start.
 TEST(LiveMidi, TheClockLeadsTheTempoAndTheControlWindowSaysSo) {
     const std::string folder = freshWorkFolder();
     MidiPeerProcess peer(folder);
     ASSERT_TRUE(peer.ready()) << peer.out();
     LiveProcess live;
-    // By a part of its name.
-    live.start(folder, {"--midi", peer.port().substr(6), "--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
-    ASSERT_TRUE(live.waitForOutput("midi: listening on jack: " + peer.port())) << live.out() << live.err();
-    ASSERT_TRUE(waitForFile(in(folder, "layout.tsv")));
+    live.start(folder, {"--seconds", "60", "--control-layout", in(folder, "layout.tsv")});
+    ASSERT_TRUE(waitForFile(in(folder, "layout.tsv"))) << live.err();
     EXPECT_EQ(readLayout(in(folder, "layout.tsv")).count("leads taps"), 1u);
+    ASSERT_TRUE(onControls(clickOn(readLayout(in(folder, "layout.tsv")), "midi port")));
+    const std::string choice = "midi port jack: " + peer.port();
+    for (int i = 0; i < 100 && readLayout(in(folder, "layout.tsv")).count(choice) == 0; ++i) {
+        std::system("sleep 0.05");
+    }
+    ASSERT_EQ(readLayout(in(folder, "layout.tsv")).count(choice), 1u) << readFile(in(folder, "layout.tsv"));
+    // The list's first frame places it before it knows its size: where it sits once it has settled.
+    std::system("sleep 0.5");
+    ASSERT_TRUE(onControls(clickOn(readLayout(in(folder, "layout.tsv")), choice)));
+    ASSERT_TRUE(live.waitForOutput("midi: listening on jack: " + peer.port())) << live.out() << live.err();
     ASSERT_TRUE(peer.run("clock 126 4"));
     const std::string out = live.out();
     EXPECT_NE(out.find("midi clock: start"), std::string::npos) << out;
     EXPECT_NEAR(lastNumberAfter(out, "midi clock: tempo "), 126.0, 0.5) << out;
     EXPECT_EQ(readLayout(in(folder, "layout.tsv")).count("leads MIDI clock"), 1u) << readFile(in(folder, "layout.tsv"));
+    quitWithEscape();
+    EXPECT_EQ(live.finish(), 0) << live.err();
+}
+
+// Named on the command line by a part of its name.
+TEST(LiveMidi, APortIsNamedByAPartOfItsName) {
+    const std::string folder = freshWorkFolder();
+    MidiPeerProcess peer(folder);
+    ASSERT_TRUE(peer.ready()) << peer.out();
+    LiveProcess live;
+    live.start(folder, {"--midi", peer.port().substr(6), "--no-controls", "--seconds", "60"});
+    ASSERT_TRUE(live.waitForOutput("midi: listening on jack: " + peer.port())) << live.out() << live.err();
     quitWithEscape();
     EXPECT_EQ(live.finish(), 0) << live.err();
 }
