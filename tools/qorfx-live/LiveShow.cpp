@@ -404,7 +404,7 @@ bool show(LiveOptions& options, hosttool::Console& console, Failure& failure) {
     if (!startTempo(options, audio, stage, failure)) {
         return false;
     }
-    MidiShow midi(session.module(), shelf.midiMapPath());
+    MidiShow midi(session.module(), shelf.midiMapPath(), console);
     if (!midi.start(options.midiMap, options.midi, failure)) {
         return false;
     }

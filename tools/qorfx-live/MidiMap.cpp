@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -169,6 +170,9 @@ bool MidiMap::save(const std::string& path, const host::PluginModule& module, Fa
     Json json;
     json["module"] = module.identity().id;
     json["controls"] = std::move(controls);
+    // The preset folder may not be there yet, as for a preset saved.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     hosttool::OutputFile file;
     file.prepare(path);
     {

@@ -42,6 +42,7 @@ class MidiMap {
     bool forget(int parameter);
 
     bool load(const std::string& path, const host::PluginModule& module, hosttool::Failure& failure);
+    // Making the file's folder if need be.
     bool save(const std::string& path, const host::PluginModule& module, hosttool::Failure& failure) const;
 
   private:

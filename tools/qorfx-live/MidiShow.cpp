@@ -24,7 +24,8 @@ bool isClock(uint8_t status) {
 
 } // namespace
 
-MidiShow::MidiShow(const host::PluginModule& plugin, std::string path) : module(plugin), mapPath(std::move(path)) {}
+MidiShow::MidiShow(const host::PluginModule& plugin, std::string path, hosttool::Console& out)
+    : module(plugin), mapPath(std::move(path)), console(out) {}
 
 bool MidiShow::start(const std::string& mapFile, const std::string& port, hosttool::Failure& failure) {
     if (!mapFile.empty()) {
@@ -54,7 +55,7 @@ void MidiShow::take(MidiClock& clock, const host::PluginInstance& instance, std:
     }
     finishFrame(commands);
     if (ring.takeDropped() > 0 && !droppedSaid) {
-        say("more messages than the show takes between two frames; some were dropped (said once)");
+        console.warning("midi: more messages than the show takes between two frames; some were dropped (said once)");
         droppedSaid = true;
     }
 }
@@ -147,9 +148,12 @@ void MidiShow::learnFrom(const MidiControl& control) {
     const std::string& name = module.parameters()[static_cast<size_t>(learning)].name;
     learning = kNotLearning;
     hosttool::Failure failure;
-    const bool saved = mappings.save(mapPath, module, failure);
-    say("learned " + name + ": " + describe(control) +
-        (saved ? ", saved in " + hosttool::inQuotes(mapPath) : "; " + failure.message));
+    if (mappings.save(mapPath, module, failure)) {
+        say("learned " + name + ": " + describe(control) + ", saved in " + hosttool::inQuotes(mapPath));
+    } else {
+        say("learned " + name + ": " + describe(control));
+        console.warning("midi: " + failure.message + " (the mapping holds until the show ends)");
+    }
 }
 
 bool MidiShow::forget(int parameter, hosttool::Failure& failure) {

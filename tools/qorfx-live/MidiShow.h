@@ -8,6 +8,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
+#include "tools/host-tool/command-line/Console.h"
 #include "tools/host-tool/command-line/Failure.h"
 #include "tools/qorfx-live/MidiClock.h"
 #include "tools/qorfx-live/MidiInput.h"
@@ -23,8 +24,8 @@ namespace qorfx::live {
 
 class MidiShow {
   public:
-    // `mapPath`: where learned mappings are saved (beside the presets).
-    MidiShow(const host::PluginModule& module, std::string mapPath);
+    // `mapPath`: where learned mappings are saved (beside the presets); `console` takes the warnings.
+    MidiShow(const host::PluginModule& module, std::string mapPath, hosttool::Console& console);
 
     // --midi-map FILE (read whole or refused) and --midi PORT; either may be empty.
     bool start(const std::string& mapFile, const std::string& port, hosttool::Failure& failure);
@@ -65,6 +66,7 @@ class MidiShow {
 
     const host::PluginModule& module;
     std::string mapPath;
+    hosttool::Console& console;
     MidiInput input;
     MidiMap mappings;
     std::map<int, SoftTakeover> takeovers; // by parameter

@@ -106,8 +106,10 @@ MidiMessage message(std::initializer_list<uint8_t> bytes) {
 }
 
 TEST_F(MidiShowTest, AFramesMessagesBecomeOneCommandAParameterAndLearningMapsTheNextControl) {
-    const std::string mapPath = (folder / "midi-map.json").string();
-    MidiShow midi(session.module(), mapPath);
+    // In a preset folder not made yet.
+    const std::string mapPath = (folder / "presets" / "midi-map.json").string();
+    hosttool::Console console("qorfx-live");
+    MidiShow midi(session.module(), mapPath, console);
     MidiClock clock;
     const int mix = parameter("Mix"), mosh = parameter("Mosh"), keyframe = parameter("Keyframe Now");
     session.instance().setParameter(static_cast<uint32_t>(mosh), 0.0f);

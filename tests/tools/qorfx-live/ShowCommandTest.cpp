@@ -51,7 +51,7 @@ struct Bench {
         EXPECT_TRUE(started) << failure.message;
         controls = std::make_unique<LiveControls>(session.module(), session.instance(), stdout);
         stage = std::make_unique<Stage>(*controls);
-        midi = std::make_unique<MidiShow>(session.module(), shelf.midiMapPath());
+        midi = std::make_unique<MidiShow>(session.module(), shelf.midiMapPath(), console);
     }
     CommandTarget target() {
         return {*stage, shelf, log, console, options, input, session, *midi};
