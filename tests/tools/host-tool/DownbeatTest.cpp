@@ -40,6 +40,24 @@ TEST(Downbeat, TheBarsOfEveryClubPatternLandOnItsKicksDownbeats) {
     }
 }
 
+// Music cut in on its second beat, a clap on its first kick: the bars start a beat before the kick
+// came in, where the backbeat puts them, and --bar-offset is not needed.
+TEST(Downbeat, MusicCutInOnTheBackbeatHasItsBarsABeatBeforeItsFirstKick) {
+    test::DrumPattern pattern{"128 BPM from its second beat", 128, 16, 0, 2.5};
+    pattern.start = 1.0;
+    pattern.cutIn = 1;
+    const test::DrumTrack track = test::makeDrumTrack(pattern);
+    BeatAnalysis analysis;
+    analysis.add(track.samples.data(), static_cast<int>(track.samples.size()));
+    BeatGrid grid;
+    ASSERT_TRUE(analysis.finish(0.0, grid));
+    EXPECT_NEAR(grid.bpm, 128.0, 0.2);
+    EXPECT_NEAR(offBar(grid, track.firstKick - 60.0 / 128.0), 0.0, kFrame);
+    for (const double downbeat : track.downbeats) {
+        EXPECT_LE(std::fabs(offBar(grid, downbeat)), kFrame) << downbeat;
+    }
+}
+
 } // namespace
 
 } // namespace qorfx::hosttool

@@ -87,7 +87,7 @@ const std::vector<DrumPattern>& clubPatterns() {
 DrumTrack makeDrumTrack(const DrumPattern& p) {
     const double beat = 60.0 / p.bpm;
     const double pickup = p.pickup ? beat : 0.0;
-    const double firstBar = p.start + pickup;
+    const double firstBar = p.start + pickup - p.cutIn * beat;
     const int bars = p.introBars + p.bars;
     DrumTrack track;
     track.samples.assign(static_cast<size_t>((firstBar + bars * 4 * beat + 1.0) * kRate), 0.0f);
@@ -102,6 +102,9 @@ DrumTrack makeDrumTrack(const DrumPattern& p) {
         if (b % 4 == 0) {
             track.downbeats.push_back(at);
         }
+        if (b < p.cutIn) {
+            continue;
+        }
         addAt(track.samples, at + p.swing * beat, hat(p.hatLevel, p.openHats ? 0.09 : 0.02, noise));
         if (b < p.introBars * 4) {
             continue;
@@ -111,7 +114,7 @@ DrumTrack makeDrumTrack(const DrumPattern& p) {
             addAt(track.samples, at, clap(noise));
         }
     }
-    track.firstKick = firstBar + p.introBars * 4 * beat;
+    track.firstKick = firstBar + std::max(p.introBars * 4, p.cutIn) * beat;
     float peak = 0.0f;
     for (const float s : track.samples) {
         peak = std::max(peak, std::fabs(s));

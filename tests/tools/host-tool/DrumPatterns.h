@@ -18,6 +18,7 @@ struct DrumPattern {
     bool pickup = false;  // a clap and a hat on the beat before the first downbeat
     double swing = 0.5;   // where the off-beat hat falls in the beat (0.5 straight, 2/3 swung)
     double start = 0.25;  // seconds of silence before the music (before the pickup, if any)
+    int cutIn = 0;        // beats of the first bar left out: the music starts on its beat 1 + cutIn
 };
 
 // The patterns the beat is tried on, offline and live.
@@ -27,6 +28,7 @@ struct DrumTrack {
     std::vector<float> samples; // mono, 44.1 kHz
     double firstKick = 0.0;     // seconds
     std::vector<double> downbeats; // every bar's first beat, from the first kick's bar back over the intro
+                                   // (a bar cut into starts before the music)
 };
 DrumTrack makeDrumTrack(const DrumPattern& pattern);
 

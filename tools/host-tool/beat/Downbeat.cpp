@@ -213,6 +213,9 @@ bool placeDownbeat(const std::vector<WeightHop>& hops, double origin, double fir
     }
     refit(kicks, start, period);
     kicks = onGrid(rises, start, period);
+    if (kicks.empty()) {
+        return false;
+    }
     const double entry = kickEntry(kicks);
     const double downbeat = entry + backbeatShift(hops, origin, start, period, entry);
     // Carried back over the intro: the first beat is the earliest at the music's start.
