@@ -2,6 +2,7 @@
 // bar, and soft takeover.
 #include "tools/qorfx-live/MidiClock.h"
 #include "tools/qorfx-live/MidiRing.h"
+#include "tools/qorfx-live/ShowTempo.h"
 #include "tools/qorfx-live/SoftTakeover.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,29 @@ TEST(MidiClock, TheTempoAndBarFollowPulsesAndTransport) {
     pulses(clock, 120, 0.0, 2.0, 0.0);
     EXPECT_TRUE(clock.leads(when(2.0)));
     EXPECT_FALSE(clock.leads(when(2.5)));
+}
+
+// The show's tempo: the taps' until clock pulses come, the clock's while they come, the taps' again
+// once they stop. (Link, which leads over both, is tried in its own network in LiveLinkTest.)
+TEST(ShowTempo, MidiClockLeadsOverTheTapsWhileItsPulsesCome) {
+    ShowTempo tempo;
+    ASSERT_TRUE(tempo.setBpm(100.0, 0.0));
+    tempo.update(0.0);
+    EXPECT_EQ(tempo.leader(), ShowTempo::Leader::Taps);
+    const double now = std::chrono::duration<double>(MidiClock::Clock::now().time_since_epoch()).count();
+    // Two beats of pulses at 126 BPM, the last one now.
+    const double pulse = 60.0 / 126.0 / MidiClock::kPulsesPerBeat;
+    for (int i = 48; i >= 0; --i) {
+        tempo.midiClock().take(at(now - i * pulse, {0xF8}));
+    }
+    EXPECT_NE(tempo.update(0.0).find("midi clock: tempo 126.0 BPM"), std::string::npos);
+    EXPECT_EQ(tempo.leader(), ShowTempo::Leader::MidiClock);
+    EXPECT_STREQ(leaderName(tempo.leader()), "MIDI clock");
+    EXPECT_NEAR(tempo.bpm(), 126.0, 0.01);
+    // A third of a second later without a pulse: the taps' tempo again.
+    tempo.update(0.35);
+    EXPECT_EQ(tempo.leader(), ShowTempo::Leader::Taps);
+    EXPECT_DOUBLE_EQ(tempo.bpm(), 100.0);
 }
 
 // Where the knob is, where the parameter is, and whether the knob moves it.
