@@ -123,6 +123,24 @@ TEST_F(Frei0rHostileHostTest, BadParametersAndFramesChangeNothingAndAreSaidOnce)
     }
 }
 
+// FFmpeg calls f0r_init once per filter and may call f0r_deinit while another filter's instance
+// lives: that instance goes on drawing and speaking.
+TEST_F(Frei0rHostileHostTest, ADeinitWhileAnInstanceLivesTakesNothingFromIt) {
+    Frei0rModule second;
+    ASSERT_EQ(second.load(QORFX_FREI0R_DATAMOSH), "");
+    StandardErrorCapture log;
+    Frei0rFilter filter(datamosh, 64, 36);
+    EXPECT_EQ(filter.set("Mix=0"), "");
+    const Frei0rFrame input = clipFrame(64, 36, 0.0);
+    EXPECT_TRUE(filter.update(0.0, input) == input);
+    second.deinit();
+    EXPECT_TRUE(filter.update(1 / 30.0, input) == input);
+    datamosh.setDouble(filter.handle(), 42, 0.5);
+    filter.update(2 / 30.0, input);
+    EXPECT_EQ(log.count("Qor FX Datamosh: frei0r parameter 42 refused: there are 10, numbered from 0"), 1)
+        << log.text();
+}
+
 TEST_F(Frei0rHostileHostTest, TheHostsContextIsCurrentAgainAfterEveryCall) {
     const EGLContext hosts = eglGetCurrentContext();
     ASSERT_NE(hosts, EGL_NO_CONTEXT);
