@@ -10,22 +10,29 @@ endfunction()
 # every build carries the same pictures).
 set(QORFX_THUMBNAILS_FROM "" CACHE PATH "Folder of a Linux build's thumbnail tables to use instead of rendering them")
 
+# A module's export table: exactly the names of the Windows .def file DEF, or of the Linux version
+# script MAP; every symbol resolved at link time.
+function(qorfx_module_exports target map def)
+    if(WIN32)
+        target_sources(${target} PRIVATE "${def}")
+    else()
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+        # Under the fuzzer the sanitizer runtime comes from the executable that loads the module.
+        if(NOT QORFX_FUZZ)
+            target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+        endif()
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+    endif()
+endfunction()
+
 function(qorfx_module_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
     add_library(${target} MODULE ${ARG_SOURCES})
     qorfx_target_defaults(${target})
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_link_libraries(${target} PRIVATE qorfx_plugin ${ARG_LIBRARIES})
-    if(WIN32)
-        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/plugin-exports.def")
-    else()
-        target_link_options(${target} PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/plugin/exports.map")
-        # Under the fuzzer the sanitizer runtime comes from the executable that loads the module.
-        if(NOT QORFX_FUZZ)
-            target_link_options(${target} PRIVATE "LINKER:--no-undefined")
-        endif()
-        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/exports.map")
-    endif()
+    qorfx_module_exports(${target} "${PROJECT_SOURCE_DIR}/plugin/exports.map"
+        "${PROJECT_SOURCE_DIR}/cmake/plugin-exports.def")
 endfunction()
 
 # An FFGL plug-in module: the host adapter, the given descriptor sources and effect libraries.

@@ -46,17 +46,9 @@ TEST_F(Frei0rHostileHostTest, ThrowawayInstancesStartNothing) {
 
 TEST_F(Frei0rHostileHostTest, TwoInstancesAtOnceAndCallsFromAnotherThreadGiveEachItsOwnFrames) {
     const int w = 160, h = 90, n = 8;
-    std::vector<Frei0rFrame> inputs;
-    for (int i = 0; i < n; ++i) {
-        inputs.push_back(clipFrame(w, h, i / 30.0));
-    }
-    std::vector<Frei0rFrame> alone;
-    {
-        Frei0rFilter filter(datamosh, w, h);
-        for (int i = 0; i < n; ++i) {
-            alone.push_back(filter.update(i / 30.0, inputs[static_cast<size_t>(i)]));
-        }
-    }
+    const std::vector<Frei0rFrame> inputs = clipFrames(w, h, n, 30.0);
+    const std::vector<Frei0rFrame> alone = frei0rFrames(datamosh, w, h, inputs, [](int i) { return i / 30.0; });
+    ASSERT_EQ(alone.size(), inputs.size());
     Frei0rFilter first(datamosh, w, h);
     Frei0rFilter second(datamosh, w, h);
     for (int i = 0; i < n; ++i) {

@@ -90,28 +90,15 @@ struct Frames {
     int count;
 };
 
-// The clip's frames through a frei0r instance, the host's time for frame i from `time`.
-std::vector<Frei0rFrame> frei0rFrames(const Frei0rModule& module, Frames f, const std::vector<Frei0rFrame>& inputs,
-                                      const std::function<double(int)>& time,
-                                      const std::vector<std::string>& settings = {}) {
-    Frei0rFilter filter(module, static_cast<unsigned>(f.width), static_cast<unsigned>(f.height));
-    EXPECT_TRUE(filter.ok());
-    for (const std::string& s : settings) {
-        EXPECT_EQ(filter.set(s), "");
-    }
-    std::vector<Frei0rFrame> frames;
-    for (int i = 0; i < f.count; ++i) {
-        frames.push_back(filter.update(time(i), inputs[static_cast<size_t>(i)]));
-    }
-    return frames;
+std::vector<Frei0rFrame> clipOf(Frames f, double rate) {
+    return clipFrames(f.width, f.height, f.count, rate);
 }
 
-std::vector<Frei0rFrame> clipFrames(Frames f, double rate) {
-    std::vector<Frei0rFrame> inputs;
-    for (int i = 0; i < f.count; ++i) {
-        inputs.push_back(clipFrame(f.width, f.height, i / rate));
-    }
-    return inputs;
+std::vector<Frei0rFrame> through(const Frei0rModule& module, Frames f, const std::vector<Frei0rFrame>& inputs,
+                                 const std::function<double(int)>& time, const std::vector<std::string>& settings = {}) {
+    std::vector<Frei0rFrame> frames = frei0rFrames(module, f.width, f.height, inputs, time, settings);
+    EXPECT_EQ(frames.size(), inputs.size());
+    return frames;
 }
 
 class Frei0rDatamoshTest : public GlTest, public ::testing::WithParamInterface<Frames> {};
@@ -119,7 +106,7 @@ class Frei0rDatamoshTest : public GlTest, public ::testing::WithParamInterface<F
 TEST_P(Frei0rDatamoshTest, FramesEqualTheFfglModulesWhateverTheHostsTime) {
     const Frames f = GetParam();
     constexpr double kRate = 30.0;
-    const std::vector<Frei0rFrame> inputs = clipFrames(f, kRate);
+    const std::vector<Frei0rFrame> inputs = clipOf(f, kRate);
     std::string error;
     const std::vector<Frei0rFrame> expected =
         ffglFrames(QORFX_FFGL_DATAMOSH, f.width, f.height, inputs, kRate, {}, error);
@@ -134,7 +121,7 @@ TEST_P(Frei0rDatamoshTest, FramesEqualTheFfglModulesWhateverTheHostsTime) {
         {"no usable time, counted at 30", [](int) { return -9.223372036854776e15; }},
     };
     for (const auto& [host, time] : hosts) {
-        const std::vector<Frei0rFrame> frames = frei0rFrames(module, f, inputs, time);
+        const std::vector<Frei0rFrame> frames = through(module, f, inputs, time);
         for (int i = 0; i < f.count; ++i) {
             EXPECT_TRUE(frames[static_cast<size_t>(i)] == expected[static_cast<size_t>(i)])
                 << host << ", frame " << i;
@@ -155,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Frei0rDatamoshTest,
 TEST_F(Frei0rModuleTest, CountsFramesAtTheRateSetWhenTheHostsTimeStandsStill) {
     constexpr double kRate = 25.0;
     const Frames f{320, 180, 12};
-    const std::vector<Frei0rFrame> inputs = clipFrames(f, kRate);
+    const std::vector<Frei0rFrame> inputs = clipOf(f, kRate);
     std::string error;
     const std::vector<Frei0rFrame> expected =
         ffglFrames(QORFX_FFGL_DATAMOSH, f.width, f.height, inputs, kRate, {{"Keyframe Every", 0.0f}}, error);
@@ -163,7 +150,7 @@ TEST_F(Frei0rModuleTest, CountsFramesAtTheRateSetWhenTheHostsTimeStandsStill) {
     Frei0rModule module;
     ASSERT_EQ(module.load(QORFX_FREI0R_DATAMOSH), "");
     const std::vector<Frei0rFrame> frames =
-        frei0rFrames(module, f, inputs, [](int) { return 0.0; }, {"Frame Rate=25", "Keyframe Every=0"});
+        through(module, f, inputs, [](int) { return 0.0; }, {"Frame Rate=25", "Keyframe Every=0"});
     // The first frames' time stood still before the instance knew it is no clock.
     for (int i = 3; i < f.count; ++i) {
         EXPECT_TRUE(frames[static_cast<size_t>(i)] == expected[static_cast<size_t>(i)]) << "frame " << i;
@@ -174,8 +161,8 @@ TEST_F(Frei0rModuleTest, AFrameDrawnAgainGivesTheSamePictureAndChangesNothing) {
     Frei0rModule module;
     ASSERT_EQ(module.load(QORFX_FREI0R_DATAMOSH), "");
     const Frames f{160, 90, 8};
-    const std::vector<Frei0rFrame> inputs = clipFrames(f, 30.0);
-    const std::vector<Frei0rFrame> once = frei0rFrames(module, f, inputs, [](int i) { return i / 30.0; });
+    const std::vector<Frei0rFrame> inputs = clipOf(f, 30.0);
+    const std::vector<Frei0rFrame> once = through(module, f, inputs, [](int i) { return i / 30.0; });
     Frei0rFilter filter(module, 160, 90);
     for (int i = 0; i < f.count; ++i) {
         const auto at = static_cast<size_t>(i);
@@ -193,12 +180,12 @@ TEST_F(Frei0rModuleTest, OptionsTakeAnElementsNameOrNumber) {
     const int output = module.find("Output");
     ASSERT_GE(output, 0);
     const Frames f{96, 54, 3};
-    const std::vector<Frei0rFrame> inputs = clipFrames(f, 30.0);
+    const std::vector<Frei0rFrame> inputs = clipOf(f, 30.0);
     const auto seconds = [](int i) { return i / 30.0; };
-    const std::vector<Frei0rFrame> byName = frei0rFrames(module, f, inputs, seconds, {"Output=matte"});
-    const std::vector<Frei0rFrame> byNumber = frei0rFrames(module, f, inputs, seconds, {"Output=3"});
-    const std::vector<Frei0rFrame> keyed = frei0rFrames(module, f, inputs, seconds, {"Output=Glowing"});
-    const std::vector<Frei0rFrame> byDefault = frei0rFrames(module, f, inputs, seconds);
+    const std::vector<Frei0rFrame> byName = through(module, f, inputs, seconds, {"Output=matte"});
+    const std::vector<Frei0rFrame> byNumber = through(module, f, inputs, seconds, {"Output=3"});
+    const std::vector<Frei0rFrame> keyed = through(module, f, inputs, seconds, {"Output=Glowing"});
+    const std::vector<Frei0rFrame> byDefault = through(module, f, inputs, seconds);
     EXPECT_TRUE(byName == byNumber);
     EXPECT_FALSE(byName == byDefault);
     EXPECT_TRUE(keyed == byDefault);

@@ -20,6 +20,33 @@ Frei0rFrame clipFrame(int width, int height, double seconds) {
     return frame;
 }
 
+std::vector<Frei0rFrame> clipFrames(int width, int height, int count, double rate) {
+    std::vector<Frei0rFrame> frames;
+    for (int i = 0; i < count; ++i) {
+        frames.push_back(clipFrame(width, height, i / rate));
+    }
+    return frames;
+}
+
+std::vector<Frei0rFrame> frei0rFrames(const Frei0rModule& module, int width, int height,
+                                      const std::vector<Frei0rFrame>& inputs, const std::function<double(int)>& time,
+                                      const std::vector<std::string>& settings) {
+    Frei0rFilter filter(module, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    std::vector<Frei0rFrame> frames;
+    if (!filter.ok()) {
+        return frames;
+    }
+    for (const std::string& s : settings) {
+        if (!filter.set(s).empty()) {
+            return frames;
+        }
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        frames.push_back(filter.update(time(static_cast<int>(i)), inputs[i]));
+    }
+    return frames;
+}
+
 std::vector<Frei0rFrame> ffglFrames(const std::string& path, int width, int height,
                                     const std::vector<Frei0rFrame>& inputs, double rate,
                                     const std::vector<std::pair<std::string, float>>& settings,

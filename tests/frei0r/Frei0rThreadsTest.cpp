@@ -16,17 +16,10 @@ TEST(Frei0rThreads, AnInstanceMovedBetweenThreadsKeepsItsFrames) {
     Frei0rModule bodyKey;
     ASSERT_EQ(bodyKey.load(QORFX_FREI0R_BODY_KEY), "");
     const int w = 128, h = 72, n = 6;
-    std::vector<Frei0rFrame> inputs;
-    for (int i = 0; i < n; ++i) {
-        inputs.push_back(clipFrame(w, h, i / 30.0));
-    }
-    std::vector<Frei0rFrame> onOneThread;
-    {
-        Frei0rFilter filter(bodyKey, w, h);
-        for (int i = 0; i < n; ++i) {
-            onOneThread.push_back(filter.update(i / 30.0, inputs[static_cast<size_t>(i)]));
-        }
-    }
+    const auto seconds = [](int i) { return i / 30.0; };
+    const std::vector<Frei0rFrame> inputs = clipFrames(w, h, n, 30.0);
+    const std::vector<Frei0rFrame> onOneThread = frei0rFrames(bodyKey, w, h, inputs, seconds);
+    ASSERT_EQ(onOneThread.size(), inputs.size());
     Frei0rFilter moved(bodyKey, w, h);
     for (int i = 0; i < n; ++i) {
         Frei0rFrame out;

@@ -5,7 +5,7 @@
 // and f0r_deinit while instances live. A call may refuse; it may not crash, read or write outside
 // what it was given, give back a double that is not finite or a text without an end, or leave a
 // thread running once its instance is gone.
-#include "frei0r/Frei0rAbi.h"
+#include "frei0r/HostEntryPoints.h"
 #include "host/ProcessFigures.h"
 #include "platform/DynamicLibrary.h"
 
@@ -30,17 +30,8 @@ constexpr size_t kSlots = 3;
 constexpr unsigned kLargestFuzzedSide = 96; // beyond it frames take too long for a fuzzer
 constexpr size_t kTextReadAtMost = 1024;     // how far the modules look for a text's end
 
-struct Module {
+struct Module : frei0r::HostEntryPoints {
     platform::DynamicLibrary library;
-    frei0r::InitFunction init = nullptr;
-    frei0r::DeinitFunction deinit = nullptr;
-    frei0r::GetPluginInfoFunction pluginInfo = nullptr;
-    frei0r::GetParamInfoFunction paramInfo = nullptr;
-    frei0r::ConstructFunction construct = nullptr;
-    frei0r::DestructFunction destruct = nullptr;
-    frei0r::SetParamValueFunction setValue = nullptr;
-    frei0r::GetParamValueFunction getValue = nullptr;
-    frei0r::UpdateFunction update = nullptr;
     int params = 0;
     std::vector<int> types;
 };
@@ -55,13 +46,6 @@ Module* module = nullptr;
     std::fprintf(stderr, "\n");
     va_end(args);
     std::abort();
-}
-
-template <typename Function> void find(const char* name, Function& f) {
-    f = reinterpret_cast<Function>(module->library.symbol(name));
-    if (f == nullptr) {
-        violation("no %s", name);
-    }
 }
 
 double pickDouble(FuzzedDataProvider& in) {
@@ -184,7 +168,7 @@ class CallSequence {
                                                                  : in.ConsumeBool();
         if (!asText) {
             double value = pickDouble(in);
-            module->setValue(slot.instance, &value, index);
+            module->setParamValue(slot.instance, &value, index);
             return;
         }
         // Exactly its own bytes, so that a read past them is seen. A text without an end is as long
@@ -201,7 +185,7 @@ class CallSequence {
             text[bytes.size()] = '\0';
         }
         const char* pointer = in.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : text.get();
-        module->setValue(slot.instance, &pointer, index);
+        module->setParamValue(slot.instance, &pointer, index);
     }
 
     void getParam(const Slot& slot) const {
@@ -211,14 +195,14 @@ class CallSequence {
         const int index = in.ConsumeIntegralInRange(0, module->params - 1);
         if (module->types[static_cast<size_t>(index)] == 4) {
             const char* text = nullptr;
-            module->getValue(slot.instance, &text, index);
+            module->getParamValue(slot.instance, &text, index);
             if (text == nullptr || strnlen(text, 1024) >= 1024) {
                 violation("text of parameter %d without an end", index);
             }
             return;
         }
         double value = 0.0;
-        module->getValue(slot.instance, &value, index);
+        module->getParamValue(slot.instance, &value, index);
         if (!std::isfinite(value) || value < 0.0 || value > 1000.0) {
             violation("parameter %d gave back %g", index, value);
         }
@@ -253,22 +237,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fprintf(stderr, "cannot load %s: %s\n", QORFX_FUZZ_MODULE, error.c_str());
         std::exit(1);
     }
-    find("f0r_init", module->init);
-    find("f0r_deinit", module->deinit);
-    find("f0r_get_plugin_info", module->pluginInfo);
-    find("f0r_get_param_info", module->paramInfo);
-    find("f0r_construct", module->construct);
-    find("f0r_destruct", module->destruct);
-    find("f0r_set_param_value", module->setValue);
-    find("f0r_get_param_value", module->getValue);
-    find("f0r_update", module->update);
+    if (!module->find([](const char* name) { return module->library.symbol(name); })) {
+        violation("a frei0r entry point is missing");
+    }
     module->init();
     frei0r::PluginInfo info{};
-    module->pluginInfo(&info);
+    module->getPluginInfo(&info);
     module->params = info.numParams;
     for (int i = 0; i < info.numParams; ++i) {
         frei0r::ParamInfo param{};
-        module->paramInfo(&param, i);
+        module->getParamInfo(&param, i);
         module->types.push_back(param.type);
     }
     // One frame first: the GL driver's own threads, which stay with the process, exist before any

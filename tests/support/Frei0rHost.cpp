@@ -4,15 +4,6 @@
 
 namespace qorfx::test {
 
-namespace {
-
-template <typename Function> bool resolve(const platform::DynamicLibrary& library, const char* name, Function& f) {
-    f = reinterpret_cast<Function>(library.symbol(name));
-    return f != nullptr;
-}
-
-} // namespace
-
 Frei0rModule::~Frei0rModule() {
     deinit();
 }
@@ -22,18 +13,10 @@ std::string Frei0rModule::load(const std::string& path) {
     if (!library.open(path, error)) {
         return error;
     }
-    const bool all = resolve(library, "f0r_init", init) && resolve(library, "f0r_deinit", deinitFunction) &&
-                     resolve(library, "f0r_get_plugin_info", getPluginInfo) &&
-                     resolve(library, "f0r_get_param_info", getParamInfo) &&
-                     resolve(library, "f0r_construct", constructFunction) &&
-                     resolve(library, "f0r_destruct", destructFunction) &&
-                     resolve(library, "f0r_set_param_value", setParam) &&
-                     resolve(library, "f0r_get_param_value", getParam) &&
-                     resolve(library, "f0r_update", updateFunction);
-    if (!all) {
+    if (!entries.find([this](const char* name) { return library.symbol(name); })) {
         return "'" + path + "' lacks a frei0r entry point";
     }
-    if (init() != 1) {
+    if (entries.init() != 1) {
         return "f0r_init of '" + path + "' failed";
     }
     initialised = true;
@@ -42,20 +25,20 @@ std::string Frei0rModule::load(const std::string& path) {
 
 void Frei0rModule::deinit() {
     if (initialised) {
-        deinitFunction();
+        entries.deinit();
         initialised = false;
     }
 }
 
 frei0r::PluginInfo Frei0rModule::info() const {
     frei0r::PluginInfo info{};
-    getPluginInfo(&info);
+    entries.getPluginInfo(&info);
     return info;
 }
 
 frei0r::ParamInfo Frei0rModule::paramInfo(int index) const {
     frei0r::ParamInfo info{};
-    getParamInfo(&info, index);
+    entries.getParamInfo(&info, index);
     return info;
 }
 
@@ -69,36 +52,36 @@ int Frei0rModule::find(const std::string& name) const {
 }
 
 frei0r::Instance Frei0rModule::construct(unsigned width, unsigned height) const {
-    return constructFunction(width, height);
+    return entries.construct(width, height);
 }
 
 void Frei0rModule::destruct(frei0r::Instance instance) const {
-    destructFunction(instance);
+    entries.destruct(instance);
 }
 
 void Frei0rModule::setDouble(frei0r::Instance instance, int index, double value) const {
-    setParam(instance, &value, index);
+    entries.setParamValue(instance, &value, index);
 }
 
 void Frei0rModule::setText(frei0r::Instance instance, int index, const char* text) const {
     // The value points to the text's pointer.
-    setParam(instance, &text, index);
+    entries.setParamValue(instance, &text, index);
 }
 
 double Frei0rModule::getDouble(frei0r::Instance instance, int index) const {
     double value = -1.0;
-    getParam(instance, &value, index);
+    entries.getParamValue(instance, &value, index);
     return value;
 }
 
 std::string Frei0rModule::getText(frei0r::Instance instance, int index) const {
     const char* text = nullptr;
-    getParam(instance, &text, index);
+    entries.getParamValue(instance, &text, index);
     return text != nullptr ? text : "<null>";
 }
 
 void Frei0rModule::update(frei0r::Instance instance, double time, const uint32_t* in, uint32_t* out) const {
-    updateFunction(instance, time, in, out);
+    entries.update(instance, time, in, out);
 }
 
 Frei0rFilter::Frei0rFilter(const Frei0rModule& module, unsigned width, unsigned height)

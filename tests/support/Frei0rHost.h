@@ -2,7 +2,7 @@
 // points, with the record layouts real hosts use. Frames are RGBA8888, top row first.
 #pragma once
 
-#include "frei0r/Frei0rAbi.h"
+#include "frei0r/HostEntryPoints.h"
 #include "platform/DynamicLibrary.h"
 
 #include <cstdint>
@@ -38,15 +38,7 @@ class Frei0rModule {
   private:
     platform::DynamicLibrary library;
     bool initialised = false;
-    frei0r::InitFunction init = nullptr;
-    frei0r::DeinitFunction deinitFunction = nullptr;
-    frei0r::GetPluginInfoFunction getPluginInfo = nullptr;
-    frei0r::GetParamInfoFunction getParamInfo = nullptr;
-    frei0r::ConstructFunction constructFunction = nullptr;
-    frei0r::DestructFunction destructFunction = nullptr;
-    frei0r::SetParamValueFunction setParam = nullptr;
-    frei0r::GetParamValueFunction getParam = nullptr;
-    frei0r::UpdateFunction updateFunction = nullptr;
+    frei0r::HostEntryPoints entries;
 };
 
 // One instance and its frames: `name=value` settings as a host's command line gives them (a

@@ -1,6 +1,6 @@
 #include "tools/host-tool/session/Frei0rListing.h"
 
-#include "frei0r/Frei0rAbi.h"
+#include "frei0r/HostEntryPoints.h"
 #include "platform/DynamicLibrary.h"
 
 #include <cctype>
@@ -9,27 +9,6 @@
 namespace qorfx::hosttool {
 
 namespace {
-
-struct Frei0rEntries {
-    frei0r::InitFunction init = nullptr;
-    frei0r::DeinitFunction deinit = nullptr;
-    frei0r::GetPluginInfoFunction pluginInfo = nullptr;
-    frei0r::GetParamInfoFunction paramInfo = nullptr;
-    frei0r::ConstructFunction construct = nullptr;
-    frei0r::DestructFunction destruct = nullptr;
-    frei0r::GetParamValueFunction getValue = nullptr;
-
-    bool find(const platform::DynamicLibrary& library) {
-        init = reinterpret_cast<frei0r::InitFunction>(library.symbol("f0r_init"));
-        deinit = reinterpret_cast<frei0r::DeinitFunction>(library.symbol("f0r_deinit"));
-        pluginInfo = reinterpret_cast<frei0r::GetPluginInfoFunction>(library.symbol("f0r_get_plugin_info"));
-        paramInfo = reinterpret_cast<frei0r::GetParamInfoFunction>(library.symbol("f0r_get_param_info"));
-        construct = reinterpret_cast<frei0r::ConstructFunction>(library.symbol("f0r_construct"));
-        destruct = reinterpret_cast<frei0r::DestructFunction>(library.symbol("f0r_destruct"));
-        getValue = reinterpret_cast<frei0r::GetParamValueFunction>(library.symbol("f0r_get_param_value"));
-        return init && deinit && pluginInfo && paramInfo && construct && destruct && getValue;
-    }
-};
 
 const char* typeName(int type) {
     switch (type) {
@@ -47,14 +26,14 @@ const char* typeName(int type) {
 }
 
 // A parameter's default as a host's command line writes it.
-std::string defaultOf(const Frei0rEntries& entries, frei0r::Instance instance, int index, int type) {
+std::string defaultOf(const frei0r::HostEntryPoints& entries, frei0r::Instance instance, int index, int type) {
     if (type == frei0r::kString) {
         const char* text = nullptr;
-        entries.getValue(instance, &text, index);
+        entries.getParamValue(instance, &text, index);
         return text != nullptr ? text : "";
     }
     double value = 0.0;
-    entries.getValue(instance, &value, index);
+    entries.getParamValue(instance, &value, index);
     if (type == frei0r::kBool) {
         return value >= 0.5 ? "y" : "n";
     }
@@ -63,13 +42,17 @@ std::string defaultOf(const Frei0rEntries& entries, frei0r::Instance instance, i
     return text;
 }
 
+auto symbolsOf(const platform::DynamicLibrary& library) {
+    return [&library](const char* name) { return library.symbol(name); };
+}
+
 } // namespace
 
 bool isFrei0rModule(const std::string& path) {
     platform::DynamicLibrary library;
     std::string error;
-    Frei0rEntries entries;
-    return library.open(path, error) && library.symbol("plugMain") == nullptr && entries.find(library);
+    frei0r::HostEntryPoints entries;
+    return library.open(path, error) && library.symbol("plugMain") == nullptr && entries.find(symbolsOf(library));
 }
 
 std::string gstreamerPropertyName(const std::string& name) {
@@ -83,13 +66,13 @@ std::string gstreamerPropertyName(const std::string& name) {
 ExitCode listFrei0rParameters(const std::string& path, Console& console) {
     platform::DynamicLibrary library;
     std::string error;
-    Frei0rEntries entries;
-    if (!library.open(path, error) || !entries.find(library) || entries.init() != 1) {
+    frei0r::HostEntryPoints entries;
+    if (!library.open(path, error) || !entries.find(symbolsOf(library)) || entries.init() != 1) {
         console.error("cannot load the frei0r module '" + path + "'" + (error.empty() ? "" : ": " + error));
         return ExitCode::Plugin;
     }
     frei0r::PluginInfo info{};
-    entries.pluginInfo(&info);
+    entries.getPluginInfo(&info);
     // A small instance for the defaults; it draws nothing, so it makes no GL context.
     frei0r::Instance instance = entries.construct(64, 64);
     if (instance == nullptr) {
@@ -103,7 +86,7 @@ ExitCode listFrei0rParameters(const std::string& path, Console& console) {
     std::string positional;
     for (int i = 0; i < info.numParams; ++i) {
         frei0r::ParamInfo param{};
-        entries.paramInfo(&param, i);
+        entries.getParamInfo(&param, i);
         const std::string value = defaultOf(entries, instance, i, param.type);
         std::printf("  %8d  %-16s %-7s %-11s %-16s %s\n", i, param.name, typeName(param.type), value.c_str(),
                     gstreamerPropertyName(param.name).c_str(), param.explanation != nullptr ? param.explanation : "");
