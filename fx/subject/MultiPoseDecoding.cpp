@@ -19,16 +19,8 @@ constexpr int32_t kOffsets = 52;
 constexpr int32_t kBoxOffset = 86;
 constexpr int32_t kBoxSize = 88;
 // The graph's constants, as float16 holds them.
-constexpr float kPeakTolerance = 1.0014e-06f;   // a centre within this of its 5x5 maximum is a peak
-constexpr float kKeypointConfident = 0.12695f; // keypoints above this count towards the person's score
-constexpr float kSpread = 0.30005f * kGrid;    // the keypoint guess's weight: exp(-distance^2 / kSpread)
-// A keypoint that gives a performer's direction and reach.
-constexpr float kKeypointSeen = 0.2f;
-// The top of a body from its hips, at least, in shoulder distances (a whole body's hips to the top
-// of its head, where the head's keypoints are not seen).
-constexpr float kTorsoReach = 1.5f;
-// Beyond its farthest seen keypoint (a nose, a wrist held up) the body reaches this much further.
-constexpr float kKeypointMargin = 1.1f;
+constexpr float kPeakTolerance = 1.0014e-06f; // a centre within this of its 5x5 maximum is a peak
+constexpr float kSpread = 0.30005f * kGrid;   // the keypoint guess's weight: exp(-distance^2 / kSpread)
 
 float at(const float* heads, int32_t cell, int32_t k) {
     return heads[static_cast<size_t>(cell) * kMultiPoseHeads + k];
@@ -211,71 +203,8 @@ void decodeMultiPose(const float* heads, std::vector<MultiPosePerson>& people) {
     }
 }
 
-} // namespace fx
-
-namespace fx {
-
 void packMultiPoseInput(const uint8_t* picture, float* input) {
     packSquareInput(picture, kPoseDetectorSide, 0.0f, 255.0f, input);
-}
-
-namespace {
-
-FramePoint midpoint(const float (&a)[3], const float (&b)[3]) {
-    return {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f};
-}
-
-// Hips and the top of the body in input units (square pixels: the input is square).
-void alignmentPoints(const MultiPosePerson& p, FramePoint& hips, FramePoint& top) {
-    const auto& k = p.keypoints;
-    hips = midpoint(k[kKeypointLeftHip], k[kKeypointRightHip]);
-    const FramePoint shoulders = midpoint(k[kKeypointLeftShoulder], k[kKeypointRightShoulder]);
-    float dx = shoulders.x - hips.x;
-    float dy = shoulders.y - hips.y;
-    const float torso = std::sqrt(dx * dx + dy * dy);
-    const bool torsoSeen = std::min({k[kKeypointLeftHip][2], k[kKeypointRightHip][2], k[kKeypointLeftShoulder][2],
-                                     k[kKeypointRightShoulder][2]}) > kKeypointSeen;
-    if (torsoSeen && torso > 1e-4f) {
-        dx /= torso, dy /= torso;
-    } else {
-        dx = 0.0f, dy = -1.0f; // upright
-    }
-    float reach = kTorsoReach * torso;
-    for (const auto& point : k) {
-        if (point[2] > kKeypointSeen) {
-            reach = std::max(reach, kKeypointMargin * std::hypot(point[0] - hips.x, point[1] - hips.y));
-        }
-    }
-    top = {hips.x + dx * reach, hips.y + dy * reach};
-}
-
-} // namespace
-
-void detectionsFromPeople(const std::vector<MultiPosePerson>& people, const Letterbox& box, float aspect,
-                          float minScore, std::vector<PoseDetection>& found) {
-    found.clear();
-    constexpr float kSide = static_cast<float>(kPoseDetectorSide);
-    const auto toFrame = [&](FramePoint p) {
-        return FramePoint{(p.x * kSide - static_cast<float>(box.x)) / static_cast<float>(box.width) * aspect,
-                          (p.y * kSide - static_cast<float>(box.y)) / static_cast<float>(box.height)};
-    };
-    for (const MultiPosePerson& p : people) {
-        if (!(p.score >= minScore)) {
-            continue;
-        }
-        PoseDetection d;
-        d.score = p.score;
-        const FramePoint low = toFrame({p.box[0], p.box[1]});
-        const FramePoint high = toFrame({p.box[2], p.box[3]});
-        d.box[0] = low.x, d.box[1] = low.y, d.box[2] = high.x, d.box[3] = high.y;
-        FramePoint hips, top;
-        alignmentPoints(p, hips, top);
-        d.hips = toFrame(hips);
-        d.bodyTop = toFrame(top);
-        found.push_back(d);
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const PoseDetection& a, const PoseDetection& b) { return a.score > b.score; });
 }
 
 } // namespace fx

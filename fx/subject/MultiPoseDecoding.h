@@ -20,10 +20,14 @@ constexpr int32_t kMultiPosePeople = 6;
 
 // COCO keypoint numbers the regions are made from.
 constexpr int32_t kKeypointNose = 0;
+constexpr int32_t kKeypointLeftEar = 3;
+constexpr int32_t kKeypointRightEar = 4;
 constexpr int32_t kKeypointLeftShoulder = 5;
 constexpr int32_t kKeypointRightShoulder = 6;
 constexpr int32_t kKeypointLeftHip = 11;
 constexpr int32_t kKeypointRightHip = 12;
+// The graph's own threshold for a keypoint it is sure of (float16's 0.127).
+constexpr float kKeypointConfident = 0.12695f;
 
 // A person in input units: x right, y down, 0..1 over the network's input.
 struct MultiPosePerson {
@@ -39,12 +43,5 @@ void decodeMultiPose(const float* heads, std::vector<MultiPosePerson>& people);
 // Network input (RGB 0..255, top row first) from the letterboxed picture (RGBA bytes, bottom row
 // first).
 void packMultiPoseInput(const uint8_t* picture, float* input);
-
-// The people scoring at least `minScore` as detections in frame units (`box` and `aspect` place the
-// picture in the input), best first. A performer's hips are its hips' midpoint, the top of its
-// body lies from there towards its shoulders' midpoint, a tenth beyond its farthest confident
-// keypoint and at least 1.5 times the shoulders' distance.
-void detectionsFromPeople(const std::vector<MultiPosePerson>& people, const Letterbox& box, float aspect,
-                          float minScore, std::vector<PoseDetection>& found);
 
 } // namespace fx

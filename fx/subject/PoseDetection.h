@@ -35,11 +35,17 @@ Letterbox letterboxFor(float aspect);
 // bytes, bottom row first).
 void packPoseDetectorInput(const uint8_t* picture, float* input);
 
+// Where a detection's hips come from: the lowest part of the body the detector saw (a chest, a
+// waist, for a body the picture's bottom edge cuts), a body's proportions from its head and
+// shoulders, or the hips themselves, seen.
+enum class HipsFrom { LowestPartSeen, Proportions, Seen };
+
 struct PoseDetection {
     float score = 0.0f;
     float box[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // x0, y0, x1, y1 in frame units
     FramePoint hips;
     FramePoint bodyTop;
+    HipsFrom hipsFrom = HipsFrom::LowestPartSeen;
 };
 
 // Detections scoring above 0.25, overlapping ones (intersection over union above 0.3) merged into
