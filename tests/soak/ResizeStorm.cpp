@@ -4,6 +4,7 @@
 // the resident memory after warm-up grows by more than 1 MB over 100 resizes.
 //
 // usage: qorfx_resize_storm MODULE [RESIZES]
+#include "ffgl/FfglAbi.h"
 #include "host/HostGl.h"
 #include "host/PluginInstance.h"
 #include "host/PluginModule.h"
@@ -100,6 +101,10 @@ class Storm {
             if (!instance.instantiate(module, width, height, error)) {
                 return false;
             }
+            // Rendered on the clip's clock, as qorfx-render does, the analysers look at every frame
+            // before it is drawn: each figure is taken with the frames' analyses done, not at
+            // wherever a worker loading its networks had got to (a swing of megabytes).
+            instance.enableCapability(ffgl::kCapOfflineRendering);
             // The body key's halo is the part of it that depends on the size most.
             const int glow = module.findParameter("Glow");
             if (glow >= 0) {
@@ -118,7 +123,6 @@ class Storm {
         const host::InputFrame frame{input.id(), kInputWidth, kInputHeight, kInputWidth, kInputHeight};
         for (int f = 0; f < kFramesPerSize; ++f) {
             drawInput(input, frames);
-            // On the clip's clock the analysers look at every frame.
             instance.setTime(static_cast<double>(frames++) / 30.0);
             target.bind();
             if (!instance.process(frame, target.fbo())) {
