@@ -133,20 +133,31 @@ bool PerformerTracking::takes(const FrameRequest& frame, const Performer& p, con
     return p.pose.presence >= kBodyPresenceThreshold && !closeUp && !same;
 }
 
+bool PerformerTracking::isStageShot(const std::vector<PoseDetection>& detections) const {
+    return followedCount > 0 || std::any_of(detections.begin(), detections.end(), [](const PoseDetection& d) {
+               return regionFromAlignmentPoints(d.hips, d.bodyTop).side <= kStageRegionTake;
+           });
+}
+
 void PerformerTracking::takeDetections(const FrameRequest& frame, PerformerReader& reader) {
     std::vector<PoseDetection>& detections = reader.detect();
-    const float take =
-        frame.framing == kFramingAuto ? kStageRegionTake : std::numeric_limits<float>::infinity();
     // The largest regions first, among the detections a followed performer does not explain.
     std::stable_sort(detections.begin(), detections.end(), [](const PoseDetection& a, const PoseDetection& b) {
         return distance(a.hips, a.bodyTop) > distance(b.hips, b.bodyTop);
     });
+    const bool stageShot = frame.framing == kFramingAuto && isStageShot(detections);
+    const auto largestTaken = [&](const PoseDetection& d) {
+        return frame.framing != kFramingAuto ? std::numeric_limits<float>::infinity()
+               : stageShot && d.hipsFrom == HipsFrom::Seen ? kStageRegionLeaveHipsShown
+                                             : kStageRegionTake;
+    };
     bool anchored[kMaxPerformers] = {};
     for (const PoseDetection& d : detections) {
-        // "Auto" judges the framing by what the detector saw, before the region reaches down.
+        // "Auto" judges the framing by what the detector saw, before the region reaches down from
+        // the lowest part seen.
         const BodyRegion seen = regionFromAlignmentPoints(d.hips, d.bodyTop);
-        const BodyRegion region = reachedToPictureBottom(seen);
-        bool known = seen.side > take;
+        const BodyRegion region = d.hipsFrom == HipsFrom::LowestPartSeen ? reachedToPictureBottom(seen) : seen;
+        bool known = seen.side > largestTaken(d);
         for (int32_t i = 0; i < followedCount && !known; ++i) {
             Performer& p = followed[i];
             known = regionOverlap(p.next, region) > kSamePerformer;

@@ -15,6 +15,9 @@ namespace fx {
 
 namespace {
 
+// People the multi-person detector scores this high are tried: the landmark network confirms each
+// before it counts, and a person turned away or cut by the frame scores little.
+constexpr float kDetectionScore = 0.1f;
 // A frame whose analysis picture differs from the previous one by this much (the mean absolute
 // difference of its green bytes, sampled every kCutSampleStep pixels) is a cut, or a whip pan: the
 // detector looks at it rather than waiting for its turn.
@@ -54,7 +57,7 @@ double lap(Clock::time_point& since) {
 
 } // namespace
 
-SubjectAnalysis::SubjectAnalysis() : anchors(makeFaceAnchors()), poseAnchors(makePoseAnchors()) {
+SubjectAnalysis::SubjectAnalysis() : anchors(makeFaceAnchors()) {
     for (std::vector<float>& logits : bodyLogits) {
         logits.resize(static_cast<size_t>(kBodyCropSide) * kBodyCropSide);
     }
@@ -118,12 +121,12 @@ class SubjectAnalysis::NetworkReader final : public PerformerReader {
     std::vector<PoseDetection>& detect() override {
         Clock::time_point since = Clock::now();
         Net& net =
-            loadedNet(analysis.detectorNet, PoseDetectorModel, "the person detector model", NetInput::Scratch);
-        packPoseDetectorInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
+            loadedNet(analysis.detectorNet, MultiPoseModel, "the person detector model", NetInput::Scratch);
+        packMultiPoseInput(frame.pixels + layoutOf(frame).detectorPicture, net.beginRun());
         net.run();
-        decodePoseDetections(net.outputData(), net.secondOutputData(), analysis.poseAnchors,
-                             letterboxFor(frame.aspect), frame.aspect, 4 * kMaxPerformers, analysis.detections,
-                             analysis.detectionCandidates);
+        decodeMultiPose(net.outputData(), analysis.people);
+        detectionsFromPeople(analysis.people, letterboxFor(frame.aspect), frame.aspect, kDetectionScore,
+                             analysis.detections);
         analysis.stepTimes.detector += lap(since);
         analysis.stepTimes.detectorRan = true;
         return analysis.detections;

@@ -18,6 +18,7 @@
 #include "fx/subject/FrameRequest.h"
 #include "fx/subject/Framing.h"
 #include "fx/subject/PictureMotion.h"
+#include "fx/subject/MultiPoseDetections.h"
 #include "fx/subject/PoseDetection.h"
 #include "fx/subject/SubjectMeasure.h"
 
@@ -83,9 +84,8 @@ class SubjectAnalysis {
     Net detectorNet{netScratch};
     Net bodyNet{netScratch};
     FaceAnchors anchors;
-    PoseAnchors poseAnchors;
+    std::vector<MultiPosePerson> people;
     std::vector<PoseDetection> detections;
-    std::vector<PoseDetection> detectionCandidates;
     PerformerTracking tracking;
     std::vector<float> bodyLogits[kMaxPerformers]; // this frame's segmentation per performer with a pose
     bool cut = false;                   // the latest frame's picture is not the one before

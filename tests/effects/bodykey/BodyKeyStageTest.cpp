@@ -197,9 +197,10 @@ TEST_F(BodyKeyStageNoiseTest, TheMatteHoldsStillUnderCameraNoise) {
 }
 
 // Regions by eye, centred on the hips as the network expects: the man on the left stands whole, the
-// one on the right is cut at the knees, his hips near the bottom edge. In the 16:9 crop he is cut at
-// the top, the right and the waist too, his hips on the bottom edge: the person detector puts them at
-// his chest, so his region must reach down to the edge before the landmark network reads him whole.
+// one on the right, half turned away, is cut at the knees, his hips near the bottom edge. In the 16:9
+// crop he is cut at the top, the right and the waist too, his hips on the bottom edge: his region is
+// larger than a stage performer's alone, and he is keyed only as a second performer beside the man
+// on the left, his region at his own hips (a region at his chest reads a smaller man).
 INSTANTIATE_TEST_SUITE_P(
     Basketball, BodyKeyStageTest,
     ::testing::Values(kWholePicture,

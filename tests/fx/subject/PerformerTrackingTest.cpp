@@ -27,6 +27,7 @@ struct Body {
     float cropPresence = 0.95f;
     float detectorPresence = 0.95f;
     float drift = 0.0f;
+    fx::HipsFrom hipsFrom = fx::HipsFrom::LowestPartSeen; // as the detector reports them
 };
 
 const Body kTall{{0.6f, 0.55f}, {0.6f, 0.2f}};     // 0.875 picture heights on a side
@@ -75,6 +76,7 @@ class SceneReader final : public fx::PerformerReader {
             d.score = 0.9f;
             d.hips = b.hips;
             d.bodyTop = b.top;
+            d.hipsFrom = b.hipsFrom;
             found.push_back(d);
         }
         return found;
@@ -172,6 +174,8 @@ TEST(PerformerTracking, WhoIsFollowedAfterSomeFrames) {
     nobodyInItsCrop.cropPresence = 0.2f;
     Body absentFromCrops = kTall;
     absentFromCrops.cropPresence = 0.2f;
+    Body closeByHipsSeen = kCloseUp; // a man close by, cut at the waist
+    closeByHipsSeen.hipsFrom = fx::HipsFrom::Seen;
     const Case cases[] = {
         {"a present reading of the detector's picture is followed at once", fx::kFramingFullBody, {kTall}, 1,
          {true}, {0}},
@@ -187,6 +191,10 @@ TEST(PerformerTracking, WhoIsFollowedAfterSomeFrames) {
          {0}},
         {"\"Auto\" leaves a close-up's region to the close-up networks", fx::kFramingAuto, {kCloseUp}, 1, {}, {}},
         {"\"Full Body\" follows it", fx::kFramingFullBody, {kCloseUp}, 1, {true}, {0}},
+        {"alone, its hips seen, it is still a close-up's", fx::kFramingAuto, {closeByHipsSeen}, 1, {}, {}},
+        {"beside a stage performer, \"Auto\" follows it while its hips are seen", fx::kFramingAuto,
+         {kTall, closeByHipsSeen}, 1, {true, true}, {0, 1}},
+        {"and not where they are not", fx::kFramingAuto, {kTall, kCloseUp}, 1, {true}, {0}},
         {"two detections of one body: one performer", fx::kFramingFullBody, {kTall, kTallAgain}, 1, {true}, {0}},
         {"two bodies: two performers, each reading kept in its place", fx::kFramingFullBody, {kShort, kTall}, 2,
          {true, true}, {0, 1, 0, 1}},
@@ -235,6 +243,31 @@ TEST(PerformerTracking, TheDetectionThatFindsADoubtedPerformerGivesItsRegionBack
         const BodyRegion detected = fx::reachedToPictureBottom(regionOf(kTall));
         EXPECT_EQ(next.centre.x == detected.centre.x && next.side == detected.side, c.regionGivenBack)
             << c.name << ": next at x " << next.centre.x << ", the detection at " << detected.centre.x;
+    }
+}
+
+// A body whose region runs past the picture's bottom, its hips inside: the person detector's guess
+// at the lowest part it saw is reached down to the edge, seen hips and hips from the body's
+// proportions are where the body is.
+TEST(PerformerTracking, ADetectionReachesDownOnlyFromTheLowestPartSeen) {
+    struct Case {
+        fx::HipsFrom hipsFrom;
+        bool reachedDown;
+    };
+    const Case cases[] = {
+        {fx::HipsFrom::LowestPartSeen, true}, {fx::HipsFrom::Proportions, false}, {fx::HipsFrom::Seen, false}};
+    for (const Case& c : cases) {
+        Body cut{{0.9f, 0.8f}, {0.9f, 0.4f}}; // 1.0 picture heights on a side, its bottom at 1.3
+        cut.hipsFrom = c.hipsFrom;
+        PerformerTracking tracking;
+        SceneReader scene;
+        scene.bodies.push_back(cut);
+        runFrame(tracking, scene, fx::kFramingFullBody);
+        ASSERT_EQ(tracking.count(), 1);
+        const BodyRegion detected = regionOf(cut);
+        const BodyRegion expected = c.reachedDown ? fx::reachedToPictureBottom(detected) : detected;
+        EXPECT_FLOAT_EQ(tracking.performers()[0].next.side, expected.side) << static_cast<int>(c.hipsFrom);
+        EXPECT_FLOAT_EQ(tracking.performers()[0].next.centre.y, expected.centre.y) << static_cast<int>(c.hipsFrom);
     }
 }
 
