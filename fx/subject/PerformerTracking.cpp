@@ -22,6 +22,8 @@ constexpr float kSamePerformer = 0.4f;
 // captured before the worker asked for it may still be on their way.
 constexpr int32_t kLongestWait = 3;
 constexpr int32_t kNever = 1 << 20;
+// The second performer takes the first place once its region is this much larger than the first's.
+constexpr float kLargerToLead = 1.2f;
 
 // "Auto" lets a followed performer go to the close-up networks once the region is a close-up's:
 // larger still when the hips are in the picture (a man cut at the waist) than when they are below it
@@ -93,8 +95,9 @@ void PerformerTracking::track(const FrameRequest& frame, bool cut, PerformerRead
         framesSinceDetection = 0;
         takeDetections(frame, reader);
     }
-    // Largest first, so the first region is the main performer's.
-    if (followedCount == 2 && followed[1].next.side > followed[0].next.side) {
+    // Largest first, so the first region is the main performer's; two of about one size keep their
+    // places.
+    if (followedCount == 2 && followed[1].next.side > kLargerToLead * followed[0].next.side) {
         std::swap(followed[0], followed[1]);
         reader.swapSegmentations();
     }

@@ -55,7 +55,8 @@ class PerformerReader {
 class PerformerTracking {
   public:
     // One analysed frame: its body crops read, performers let go or kept, and on the detector's
-    // turn (or at a `cut`) its detections taken; the largest performer comes first afterwards.
+    // turn (or at a `cut`) its detections taken; the largest performer comes first afterwards, unless
+    // the two are of about one size, when each keeps its place.
     void track(const FrameRequest& frame, bool cut, PerformerReader& reader);
 
     const Performer* performers() const { return followed; }

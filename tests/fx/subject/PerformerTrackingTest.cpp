@@ -272,23 +272,34 @@ TEST(PerformerTracking, ADetectionReachesDownOnlyFromTheLowestPartSeen) {
 }
 
 TEST(PerformerTracking, TheLargestPerformerComesFirstWithItsSegmentation) {
-    Body growing = kShort;
-    PerformerTracking tracking;
-    SceneReader scene;
-    scene.bodies.push_back(kTall);
-    scene.bodies.push_back(growing);
-    runFrame(tracking, scene, fx::kFramingFullBody);
-    ASSERT_EQ(tracking.count(), 2);
-    EXPECT_EQ(tracking.performers()[0].next.centre.x, kTall.hips.x);
-    // The short performer stands up taller than the other: the two change places.
-    scene.bodies[1].top.y = 0.1f;
-    for (int32_t frame = 0; frame < 3 && scene.swaps == 0; ++frame) {
+    struct Case {
+        const char* name;
+        float shortTop; // where the short performer's top goes after the first frame
+        bool swapped;
+    };
+    const Case cases[] = {
+        // 1.25 picture heights on a side against the tall performer's 0.875
+        {"the short performer stands up taller than the other: the two change places", 0.1f, true},
+        // 0.95 against 0.875: about one size, whoever leads keeps leading
+        {"it stands up about as tall: each keeps its place", 0.22f, false},
+    };
+    for (const Case& c : cases) {
+        PerformerTracking tracking;
+        SceneReader scene;
+        scene.bodies.push_back(kTall);
+        scene.bodies.push_back(kShort);
         runFrame(tracking, scene, fx::kFramingFullBody);
+        ASSERT_EQ(tracking.count(), 2) << c.name;
+        EXPECT_EQ(tracking.performers()[0].next.centre.x, kTall.hips.x) << c.name;
+        scene.bodies[1].top.y = c.shortTop;
+        for (int32_t frame = 0; frame < 6; ++frame) {
+            runFrame(tracking, scene, fx::kFramingFullBody);
+        }
+        ASSERT_EQ(tracking.count(), 2) << c.name;
+        EXPECT_EQ(scene.swaps, c.swapped ? 1 : 0) << c.name;
+        EXPECT_NEAR(tracking.performers()[0].next.centre.x, c.swapped ? kShort.hips.x : kTall.hips.x, 0.05f)
+            << c.name;
     }
-    ASSERT_EQ(tracking.count(), 2);
-    EXPECT_EQ(scene.swaps, 1);
-    EXPECT_GT(tracking.performers()[0].next.side, tracking.performers()[1].next.side);
-    EXPECT_NEAR(tracking.performers()[0].next.centre.x, kShort.hips.x, 0.05f);
 }
 
 } // namespace
