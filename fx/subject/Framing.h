@@ -18,7 +18,8 @@ enum Framing : int32_t {
 // whole body is at most this many picture heights on a side (a whole body in the picture: about
 // 1.0; a man cut at the knees: 1.5 to 1.8; a woman at a table from the chest up: 2.4 to 2.9; a face
 // close-up: 4.5 and more), or, in a stage shot (someone followed or framed so), at most the third
-// while the detector sees the hips (a man close by, cut at the waist: 1.8 to 2.3). It lets one go
+// while the hips are not a close-up's, placed below the shoulders by the head's and shoulders'
+// width (a man close by, cut at the waist: 1.8 to 2.5). It lets one go
 // once the followed region grows past the second, or past the third while the hips are in the
 // picture: a man cut at the waist is followed at about 2.1, where the woman's region, her hips below
 // the picture, grows to about 3.

@@ -20,6 +20,8 @@ constexpr float kReachPerHeadWidth = 4.0f;
 constexpr float kReachPerShoulderWidth = 2.0f;
 // Such a body's shoulders lie this far of that reach above its hips.
 constexpr float kShouldersToHips = 0.6f;
+// A box reaching this close to the picture's bottom edge (two of the heads' cells) is cut by it.
+constexpr float kCutByTheEdge = 2.0f / kMultiPoseGrid;
 
 using Keypoints = float[kMultiPoseKeypoints][3];
 
@@ -53,19 +55,29 @@ struct AlignmentPoints {
     HipsFrom hipsFrom = HipsFrom::LowestPartSeen;
 };
 
-AlignmentPoints alignmentPoints(const MultiPosePerson& p) {
+// The hips: seen (on average); else the lower of where a body as wide at the head and shoulders has them and,
+// for a body the picture's bottom edge (`pictureBottom`, input units) cuts, that edge; else the
+// network's own guess of them.
+AlignmentPoints alignmentPoints(const MultiPosePerson& p, float pictureBottom) {
     const Keypoints& k = p.keypoints;
     AlignmentPoints a;
     const FramePoint shoulders = midpoint(k[kKeypointLeftShoulder], k[kKeypointRightShoulder]);
     float reach = proportionsReach(k);
-    a.hipsFrom = bothConfident(k, kKeypointLeftHip, kKeypointRightHip)             ? HipsFrom::Seen
-                 : bothConfident(k, kKeypointLeftShoulder, kKeypointRightShoulder) ? HipsFrom::Proportions
-                                                                                   : HipsFrom::LowestPartSeen;
-    if (a.hipsFrom == HipsFrom::Proportions) {
-        a.hips = {shoulders.x, shoulders.y + kShouldersToHips * reach};
+    a.hips = midpoint(k[kKeypointLeftHip], k[kKeypointRightHip]);
+    a.hipsFrom = HipsFrom::LowestPartSeen;
+    if (k[kKeypointLeftHip][2] + k[kKeypointRightHip][2] > 2.0f * kKeypointSeen) {
+        a.hipsFrom = HipsFrom::Seen;
     } else {
-        // The hips seen, or else the network's guess of them inside its box: the lowest part seen.
-        a.hips = midpoint(k[kKeypointLeftHip], k[kKeypointRightHip]);
+        const bool cut = p.box[3] >= pictureBottom - kCutByTheEdge;
+        if (cut) {
+            a.hips.y = pictureBottom;
+        }
+        const float belowShoulders = shoulders.y + kShouldersToHips * reach;
+        if (bothConfident(k, kKeypointLeftShoulder, kKeypointRightShoulder) && reach > 0.0f &&
+            (!cut || belowShoulders > a.hips.y)) {
+            a.hips = {shoulders.x, belowShoulders};
+            a.hipsFrom = HipsFrom::Proportions;
+        }
     }
     float dx = shoulders.x - a.hips.x;
     float dy = shoulders.y - a.hips.y;
@@ -78,11 +90,14 @@ AlignmentPoints alignmentPoints(const MultiPosePerson& p) {
     } else {
         dx = 0.0f, dy = -1.0f; // upright
     }
-    reach = std::max(reach, kTorsoReach * torso);
     for (const auto& point : k) {
         if (point[2] > kKeypointSeen) {
             reach = std::max(reach, kKeypointMargin * std::hypot(point[0] - a.hips.x, point[1] - a.hips.y));
         }
+    }
+    // From hips placed lower than they are (an edge, a guess) the torso would reach too far.
+    if (a.hipsFrom == HipsFrom::Seen || reach == 0.0f) {
+        reach = std::max(reach, kTorsoReach * torso);
     }
     a.top = {a.hips.x + dx * reach, a.hips.y + dy * reach};
     return a;
@@ -98,6 +113,7 @@ void detectionsFromPeople(const std::vector<MultiPosePerson>& people, const Lett
         return FramePoint{(p.x * kSide - static_cast<float>(box.x)) / static_cast<float>(box.width) * aspect,
                           (p.y * kSide - static_cast<float>(box.y)) / static_cast<float>(box.height)};
     };
+    const float pictureBottom = static_cast<float>(box.y + box.height) / kSide;
     for (const MultiPosePerson& p : people) {
         if (!(p.score >= minScore)) {
             continue;
@@ -107,7 +123,7 @@ void detectionsFromPeople(const std::vector<MultiPosePerson>& people, const Lett
         const FramePoint low = toFrame({p.box[0], p.box[1]});
         const FramePoint high = toFrame({p.box[2], p.box[3]});
         d.box[0] = low.x, d.box[1] = low.y, d.box[2] = high.x, d.box[3] = high.y;
-        const AlignmentPoints a = alignmentPoints(p);
+        const AlignmentPoints a = alignmentPoints(p, pictureBottom);
         d.hips = toFrame(a.hips);
         d.bodyTop = toFrame(a.top);
         d.hipsFrom = a.hipsFrom;

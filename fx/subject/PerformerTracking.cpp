@@ -150,16 +150,17 @@ void PerformerTracking::takeDetections(const FrameRequest& frame, PerformerReade
     });
     const bool stageShot = frame.framing == kFramingAuto && isStageShot(detections);
     const auto largestTaken = [&](const PoseDetection& d) {
-        return frame.framing != kFramingAuto ? std::numeric_limits<float>::infinity()
-               : stageShot && d.hipsFrom == HipsFrom::Seen ? kStageRegionLeaveHipsShown
-                                             : kStageRegionTake;
+        return frame.framing != kFramingAuto                      ? std::numeric_limits<float>::infinity()
+               : stageShot && d.hipsFrom != HipsFrom::Proportions ? kStageRegionLeaveHipsShown
+                                                                  : kStageRegionTake;
     };
     bool anchored[kMaxPerformers] = {};
     for (const PoseDetection& d : detections) {
         // "Auto" judges the framing by what the detector saw, before the region reaches down from
         // the lowest part seen.
         const BodyRegion seen = regionFromAlignmentPoints(d.hips, d.bodyTop);
-        const BodyRegion region = d.hipsFrom == HipsFrom::LowestPartSeen ? reachedToPictureBottom(seen) : seen;
+        const BodyRegion region =
+            d.hipsFrom == HipsFrom::LowestPartSeen ? reachedToPictureBottom(seen) : seen;
         bool known = seen.side > largestTaken(d);
         for (int32_t i = 0; i < followedCount && !known; ++i) {
             Performer& p = followed[i];

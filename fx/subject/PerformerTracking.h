@@ -75,8 +75,9 @@ class PerformerTracking {
     void readCrops(const FrameRequest& frame, PerformerReader& reader);
     void takeDetections(const FrameRequest& frame, PerformerReader& reader);
     // "Auto" takes a stage performer's region (kStageRegionTake at most) and, in a stage shot, a
-    // larger one whose hips the detector saw (a man close by, cut at the waist): a stage shot has
-    // someone followed or framed as a stage performer.
+    // larger one whose hips are not placed by a close-up's proportions (a man close by, cut at the
+    // waist, his hips seen or on the picture's bottom edge): a stage shot has someone followed or
+    // framed as a stage performer.
     bool isStageShot(const std::vector<PoseDetection>& detections) const;
     // Whether a performer just read is followed: present, framed as a stage shot in "Auto", and not
     // the first of the `count` followed already.

@@ -36,8 +36,8 @@ Letterbox letterboxFor(float aspect);
 void packPoseDetectorInput(const uint8_t* picture, float* input);
 
 // Where a detection's hips come from: the lowest part of the body the detector saw (a chest, a
-// waist, for a body the picture's bottom edge cuts), a body's proportions from its head and
-// shoulders, or the hips themselves, seen.
+// waist, the picture's bottom edge, for a body that edge cuts), a body's proportions from its head
+// and shoulders (a close-up's, mostly), or the hips themselves, seen.
 enum class HipsFrom { LowestPartSeen, Proportions, Seen };
 
 struct PoseDetection {

@@ -176,6 +176,8 @@ TEST(PerformerTracking, WhoIsFollowedAfterSomeFrames) {
     absentFromCrops.cropPresence = 0.2f;
     Body closeByHipsSeen = kCloseUp; // a man close by, cut at the waist
     closeByHipsSeen.hipsFrom = fx::HipsFrom::Seen;
+    Body closeUpByProportions = kCloseUp; // a woman at a table, her hips placed below her shoulders
+    closeUpByProportions.hipsFrom = fx::HipsFrom::Proportions;
     const Case cases[] = {
         {"a present reading of the detector's picture is followed at once", fx::kFramingFullBody, {kTall}, 1,
          {true}, {0}},
@@ -192,9 +194,10 @@ TEST(PerformerTracking, WhoIsFollowedAfterSomeFrames) {
         {"\"Auto\" leaves a close-up's region to the close-up networks", fx::kFramingAuto, {kCloseUp}, 1, {}, {}},
         {"\"Full Body\" follows it", fx::kFramingFullBody, {kCloseUp}, 1, {true}, {0}},
         {"alone, its hips seen, it is still a close-up's", fx::kFramingAuto, {closeByHipsSeen}, 1, {}, {}},
-        {"beside a stage performer, \"Auto\" follows it while its hips are seen", fx::kFramingAuto,
+        {"beside a stage performer, \"Auto\" follows it while it is placed from its own hips", fx::kFramingAuto,
          {kTall, closeByHipsSeen}, 1, {true, true}, {0, 1}},
-        {"and not where they are not", fx::kFramingAuto, {kTall, kCloseUp}, 1, {true}, {0}},
+        {"and not where the hips are a close-up's, placed by its proportions", fx::kFramingAuto,
+         {kTall, closeUpByProportions}, 1, {true}, {0}},
         {"two detections of one body: one performer", fx::kFramingFullBody, {kTall, kTallAgain}, 1, {true}, {0}},
         {"two bodies: two performers, each reading kept in its place", fx::kFramingFullBody, {kShort, kTall}, 2,
          {true, true}, {0, 1, 0, 1}},
