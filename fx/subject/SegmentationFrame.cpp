@@ -5,16 +5,18 @@
 
 namespace fx {
 
-int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input) {
+int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input,
+                              const LightLevels* levels) {
     constexpr float kByteScale = 1.0f / 255.0f;
     int32_t transparent = 0;
     for (int32_t r = 0; r < height; ++r) {
         const uint8_t* row = picture + static_cast<size_t>(height - 1 - r) * width * 4;
         float* out = input + static_cast<size_t>(r) * width * 3;
         for (int32_t x = 0; x < width; ++x) {
-            out[x * 3 + 0] = row[x * 4 + 0] * kByteScale;
-            out[x * 3 + 1] = row[x * 4 + 1] * kByteScale;
-            out[x * 3 + 2] = row[x * 4 + 2] * kByteScale;
+            for (int32_t c = 0; c < 3; ++c) {
+                const uint8_t v = row[x * 4 + c];
+                out[x * 3 + c] = (levels != nullptr ? levels->table[c][v] : v) * kByteScale;
+            }
             transparent += row[x * 4 + 3] < 128 ? 1 : 0;
         }
     }

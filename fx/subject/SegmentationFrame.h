@@ -2,6 +2,8 @@
 // render thread's layouts are bottom row first; the network's are top row first.
 #pragma once
 
+#include "fx/subject/LightLevels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,8 +11,10 @@
 namespace fx {
 
 // Network input (W x H x 3, RGB 0..1, top row first) from the analysis picture (RGBA bytes,
-// bottom row first). Returns how many pixels are transparent (alpha below 128).
-int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input);
+// bottom row first), through `levels` when given. Returns how many pixels are transparent (alpha
+// below 128).
+int32_t packSegmentationInput(const uint8_t* picture, int32_t width, int32_t height, float* input,
+                              const LightLevels* levels = nullptr);
 
 // Steadies the previous frame's blended `mask` towards this frame's network mask (`count` values):
 // confident pixels take the new value almost fully, undecided ones move 35% of the way. With

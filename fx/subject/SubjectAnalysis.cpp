@@ -66,6 +66,7 @@ SubjectAnalysis::SubjectAnalysis() : anchors(makeFaceAnchors()) {
 SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
     stepTimes = AnalysisSteps{};
     Clock::time_point since = Clock::now();
+    takeOutVenueLight(frame);
     trackBodies(frame);
     // The reader counted the networks' runs inside the tracking.
     stepTimes.tracking = lap(since) - stepTimes.landmarks - stepTimes.detector;
@@ -150,6 +151,13 @@ class SubjectAnalysis::NetworkReader final : public PerformerReader {
     const AnalysisFrame& frame;
 };
 
+void SubjectAnalysis::takeOutVenueLight(const AnalysisFrame& frame) {
+    const size_t picture = static_cast<size_t>(frame.width) * frame.height;
+    lightLevels = lightLevelsOf(frame.pixels, picture);
+    const FrameLayout layout = layoutOf(frame);
+    applyLightLevels(lightLevels, frame.pixels + layout.faceCrop, (layout.end - layout.faceCrop) / 4);
+}
+
 void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
     std::vector<uint8_t>& samples = cutSamples[0];
     samples.clear();
@@ -199,10 +207,12 @@ void SubjectAnalysis::segment(const AnalysisFrame& frame) {
     Net& net = frame.height == kWideAnalysisSize.height
                    ? loadedNet(wideNet, SegmentationWideModel, "the wide segmentation model")
                    : loadedNet(squareNet, SegmentationSquareModel, "the square segmentation model");
-    transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());
-    input = net.inputData();
+    packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData(), &lightLevels);
     net.run();
     output = net.outputData();
+    // The run is done with its input: it now holds the picture as it came, to be measured.
+    transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());
+    input = net.inputData();
 }
 
 bool SubjectAnalysis::segmentBodies(const AnalysisFrame& frame) {

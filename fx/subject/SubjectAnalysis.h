@@ -14,11 +14,12 @@
 #include "fx/subject/BodyLandmarks.h"
 #include "fx/subject/BodyRegion.h"
 #include "fx/subject/FaceFinder.h"
-#include "fx/subject/PerformerTracking.h"
 #include "fx/subject/FrameRequest.h"
 #include "fx/subject/Framing.h"
-#include "fx/subject/PictureMotion.h"
+#include "fx/subject/LightLevels.h"
 #include "fx/subject/MultiPoseDetections.h"
+#include "fx/subject/PerformerTracking.h"
+#include "fx/subject/PictureMotion.h"
 #include "fx/subject/PoseDetection.h"
 #include "fx/subject/SubjectMeasure.h"
 
@@ -29,9 +30,11 @@
 namespace fx {
 
 // One frame as the worker analyses it: its request, and the bytes that request describes (the
-// analysis picture, RGBA, bottom row first, then the parts FrameLayout places after it).
+// analysis picture, RGBA, bottom row first, then the parts FrameLayout places after it). The
+// bytes are the worker's own copy: the analysis takes the venue light out of the parts after the
+// analysis picture in place.
 struct AnalysisFrame : FrameRequest {
-    const uint8_t* pixels = nullptr;
+    uint8_t* pixels = nullptr;
 };
 
 class SubjectAnalysis {
@@ -71,6 +74,8 @@ class SubjectAnalysis {
     void describeBodies(const AnalysisFrame& frame, bool stage, SubjectInfo& info) const;
     void makeMaskBytes(const AnalysisFrame& frame);
 
+    // The frame's light levels, from its analysis picture, applied to the parts after it.
+    void takeOutVenueLight(const AnalysisFrame& frame);
     // Whether the analysis picture changed as at a cut since the previous frame's (see `cut`).
     void noticeCut(const AnalysisFrame& frame);
     // The landmark network's input for its next run, on a crop cut from a region.
@@ -91,6 +96,7 @@ class SubjectAnalysis {
     bool cut = false;                   // the latest frame's picture is not the one before
     std::vector<uint8_t> cutSamples[2]; // this frame's picture sampled, then the previous one's
     PictureMotion pictureMotion;
+    LightLevels lightLevels;    // the latest frame's
     bool steadiedStage = false; // the last mask steadied was the pose networks'
     int32_t steadiedWithPose = 0;  // of as many performers
     const float* input = nullptr;       // the analysis picture as RGB 0..1, top row first
