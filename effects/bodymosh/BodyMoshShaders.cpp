@@ -73,12 +73,46 @@ float performerMarks(vec2 px, int k, float width) {
     return 0.0;
 }
 
-// "Analysis": the input with the person box (red), head circle (yellow), face box (cyan) and each
-// full-body performer's region and skeleton (green, magenta)
+// Digits 0 to 9 in 3x5 font pixels, the top row in the highest three bits, each row's left pixel
+// in its highest bit.
+const int kDigits[10] = int[10](31599, 11415, 29671, 29647, 23497, 31183, 31215, 29257, 31727, 31695);
+
+// 1 on the font pixels of the two digits of n (0..99) whose top left is at `corner` (pixels, y up),
+// a font pixel `size` pixels on a side, a blank column between the digits
+float numberMarks(vec2 px, vec2 corner, int n, float size) {
+    ivec2 cell = ivec2(floor(vec2(px.x - corner.x, corner.y - px.y) / size)); // x right, y down
+    if (cell.x < 0 || cell.x >= 7 || cell.y < 0 || cell.y >= 5 || cell.x == 3) {
+        return 0.0;
+    }
+    int digit = cell.x < 3 ? n / 10 : n % 10;
+    int column = cell.x < 3 ? cell.x : cell.x - 4;
+    return float((kDigits[digit] >> ((4 - cell.y) * 3 + 2 - column)) & 1);
+}
+
+// 1 on detection k's box outline and on its score in hundredths, above the box's top left corner
+// (inside the box where the picture's top leaves no room), a font pixel a 160th of the picture high
+float detectionMarks(vec2 px, int k, float width) {
+    vec4 box = uDetectionBoxes[k];
+    float size = max(2.0, floor(uRes.y / 160.0 + 0.5));
+    vec2 corner = vec2(box.x * uRes.x, box.w * uRes.y + 6.0 * size);
+    if (corner.y > uRes.y) {
+        corner.y = box.w * uRes.y - size;
+    }
+    int score = int(clamp(uDetectionScores[k], 0.0, 0.99) * 100.0 + 0.5);
+    return max(boxOutline(px, box, width), numberMarks(px, corner, min(score, 99), size));
+}
+
+// "Analysis": the input with the person detector's findings and their scores (orange) under the
+// person box (red), head circle (yellow), face box (cyan) and each full-body performer's region and
+// skeleton (green, magenta)
 vec4 analysisView(vec2 uv) {
     vec2 px = uv * uRes;
     float width = max(1.0, uRes.y / 720.0);
     vec4 o = srcPM(uv);
+    int detections = min(int(uDetections + 0.5), 6);
+    for (int k = 0; k < detections; ++k) {
+        o = mix(o, vec4(1.0, 0.6, 0.1, 1.0), detectionMarks(px, k, width));
+    }
     float head = abs(length(px - uHead.xy * uRes) - uHead.z * uRes.y) <= width ? 1.0 : 0.0;
     o = mix(o, vec4(1.0, 0.15, 0.15, 1.0), uHasPerson * boxOutline(px, uBox, width));
     o = mix(o, vec4(1.0, 0.9, 0.1, 1.0), uHasPerson * head);

@@ -74,6 +74,17 @@ void uploadEffectUniforms(ShaderProgram& program, const FrameContext& ctx, int p
     program.set("uPerformers", static_cast<float>(performers));
     program.setVec4Array("uRegions", regions[0], kMaxPerformers);
     program.setVec3Array("uPoints", points[0], kMaxPerformers * kPerformerPoints);
+
+    const int32_t detections = std::clamp(subject.detectionCount, 0, kMaxDetections);
+    float boxes[kMaxDetections][4] = {};
+    float scores[kMaxDetections] = {};
+    for (int32_t i = 0; i < detections; ++i) {
+        std::copy(subject.detections[i].box, subject.detections[i].box + 4, boxes[i]);
+        scores[i] = subject.detections[i].score;
+    }
+    program.set("uDetections", static_cast<float>(detections));
+    program.setVec4Array("uDetectionBoxes", boxes[0], kMaxDetections);
+    program.setFloatArray("uDetectionScores", scores, kMaxDetections);
 }
 
 bool PassEffect::initGL() {

@@ -6,6 +6,7 @@ namespace fx {
 
 constexpr int32_t kMaxPerformers = 2;
 constexpr int32_t kPerformerPoints = 33;
+constexpr int32_t kMaxDetections = 6;
 
 // A performer the stage path follows: the square region its landmark network looked at and
 // its body landmarks (MediaPipe's 33-point pose topology: face, arms, hands, legs and feet).
@@ -14,6 +15,12 @@ struct PerformerInfo {
                                                 // radians, positive turns the top to the right
     float points[kPerformerPoints][2] = {};
     float visibility[kPerformerPoints] = {}; // 0..1
+};
+
+// A person the stage path's person detector found, whether followed or not.
+struct DetectionInfo {
+    float box[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // x0, y0, x1, y1
+    float score = 0.0f;                      // 0..1
 };
 
 // What the subject analyser measured, as effects read it. The initial values are what effects
@@ -33,6 +40,9 @@ struct SubjectInfo {
     bool stage = false; // the mask and the measurements come from the stage path
     int32_t performerCount = 0;
     PerformerInfo performers[kMaxPerformers];
+    // What the person detector found the last time it looked (not on "Close-Up"), largest first.
+    int32_t detectionCount = 0;
+    DetectionInfo detections[kMaxDetections];
 };
 
 } // namespace fx

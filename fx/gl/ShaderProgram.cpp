@@ -142,6 +142,13 @@ void ShaderProgram::setVec3Array(const char* name, const float* xyz, GLsizei cou
     }
 }
 
+void ShaderProgram::setFloatArray(const char* name, const float* values, GLsizei count) {
+    const GLint location = uniform(name);
+    if (location >= 0) {
+        glUniform1fv(location, count, values);
+    }
+}
+
 void ShaderProgram::setVec4Array(const char* name, const float* xyzw, GLsizei count) {
     const GLint location = uniform(name);
     if (location >= 0) {

@@ -37,7 +37,9 @@ class ShaderProgram {
     void set(const char* name, float x, float y);
     void set(const char* name, const float (&v)[3]);
     void set(const char* name, const float (&v)[4]);
-    // Arrays of vec3 and vec4 from their first element; GL ignores elements the program does not use.
+    // Arrays of floats, vec3 and vec4 from their first element; GL ignores elements the program does
+    // not use.
+    void setFloatArray(const char* name, const float* values, GLsizei count);
     void setVec3Array(const char* name, const float* xyz, GLsizei count);
     void setVec4Array(const char* name, const float* xyzw, GLsizei count);
     void release();

@@ -93,6 +93,9 @@ uniform vec3 uFLum;      // frame luma at 10%, 50%, 90%
 uniform float uPerformers;  // performers of the full-body path, 0..2
 uniform vec4 uRegions[2];   // their regions: centre x, y; side in picture heights; angle, clockwise
 uniform vec3 uPoints[66];   // their 33 landmarks each: x, y; visibility
+uniform float uDetections;         // the person detector's latest findings, 0..6
+uniform vec4 uDetectionBoxes[6];   // their boxes: x0 y0 x1 y1
+uniform float uDetectionScores[6]; // 0..1
 
 // 10%..90% of a luma triple onto 0..1; the spread never below 0.08
 float autoLevel(float l, vec3 r) {

@@ -82,6 +82,7 @@ SubjectInfo SubjectAnalysis::analyse(const AnalysisFrame& frame) {
     if (bodies) {
         describeBodies(frame, stage, info);
     }
+    describeDetections(frame, info);
     stepTimes.measuring = lap(since);
     // A performer's face comes from the landmarks; a face they do not see (eyes closed, a laugh)
     // may still be the face finder's.
@@ -183,6 +184,8 @@ void SubjectAnalysis::trackBodies(const AnalysisFrame& frame) {
     noticeCut(frame);
     if (frame.framing != kFramingCloseUp) {
         pictureMotion.see(frame.pixels, frame.width, frame.height);
+    } else {
+        detections.clear(); // the detector does not look at close-ups
     }
     NetworkReader reader(*this, frame);
     tracking.track(frame, cut, reader);
@@ -367,6 +370,19 @@ void SubjectAnalysis::describeBodies(const AnalysisFrame& frame, bool stage, Sub
     info.face[1] = 1.0f - (head.y + half);
     info.face[2] = (head.x + half) / aspect;
     info.face[3] = 1.0f - (head.y - half);
+}
+
+void SubjectAnalysis::describeDetections(const AnalysisFrame& frame, SubjectInfo& info) const {
+    info.detectionCount = std::min(static_cast<int32_t>(detections.size()), kMaxDetections);
+    for (int32_t i = 0; i < info.detectionCount; ++i) {
+        const PoseDetection& d = detections[static_cast<size_t>(i)];
+        DetectionInfo& out = info.detections[i];
+        out.box[0] = d.box[0] / frame.aspect;
+        out.box[1] = 1.0f - d.box[3];
+        out.box[2] = d.box[2] / frame.aspect;
+        out.box[3] = 1.0f - d.box[1];
+        out.score = d.score;
+    }
 }
 
 void SubjectAnalysis::makeMaskBytes(const AnalysisFrame& frame) {

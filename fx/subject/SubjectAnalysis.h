@@ -72,6 +72,8 @@ class SubjectAnalysis {
     void findFace(const AnalysisFrame& frame, SubjectInfo& info);
     // The performers for drawing; with `stage`, the person box, head and face from their landmarks.
     void describeBodies(const AnalysisFrame& frame, bool stage, SubjectInfo& info) const;
+    // The person detector's latest findings, for drawing.
+    void describeDetections(const AnalysisFrame& frame, SubjectInfo& info) const;
     void makeMaskBytes(const AnalysisFrame& frame);
 
     // The frame's light levels, from its analysis picture, applied to the parts after it.

@@ -39,6 +39,10 @@ void takeOverSubjectResult(SubjectInfo& presented, const SubjectInfo& result, bo
     for (int32_t i = 0; i < kMaxPerformers; ++i) {
         presented.performers[i] = result.performers[i];
     }
+    presented.detectionCount = result.detectionCount;
+    for (int32_t i = 0; i < kMaxDetections; ++i) {
+        presented.detections[i] = result.detections[i];
+    }
 }
 
 void easeSubject(SubjectInfo& presented, const SubjectInfo& target, double deltaTime) {

@@ -3,10 +3,11 @@
 // live ("Keep Face", also when everything is moshed), the analyser's views ("View"), and a worker only while
 // a parameter needs it.
 #include "effects/bodymosh/BodyMoshParams.h"
+#include "fx/subject/Framing.h"
 #include "tests/fx/subject/PictureFiles.h"
-#include "tests/support/PngFile.h"
 #include "tests/fx/subject/SubjectRig.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,72 @@ TEST_F(BodyMoshTest, ViewsShowTheMatteAndTheMeasurements) {
     EXPECT_TRUE(colourNear(info.head[0], info.head[1] - info.head[2], 255, 230, 26)) << "head circle, bottom";
     const float faceMidY = (info.face[1] + info.face[3]) / 2;
     EXPECT_TRUE(colourNear(info.face[2], faceMidY, 26, 230, 255)) << "face box, right edge";
+}
+
+class BodyMoshAnalysisViewTest : public GlTest {};
+
+// Digits as the view draws them: 3x5 font pixels, rows from the top.
+const char* const kGlyphs[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                                    {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
+                                    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                                    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"},
+                                    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
+
+// "View" "Analysis" on the stage shot ("Full Body"): each of the person detector's findings (the two
+// men) as an orange box with its score in hundredths above its top left corner, or inside the box
+// where the picture's top leaves no room, beside the performers' marks.
+TEST_F(BodyMoshAnalysisViewTest, EachDetectionIsShownWithItsScore) {
+    constexpr uint32_t kFramingParam = fx::kBodyMoshParamCount + 3;
+    std::string error;
+    const Picture stage = readPng(std::string(QORFX_MEDIA_DIR) + "/basketball2.png", error);
+    ASSERT_TRUE(error.empty()) << error;
+    const int32_t w = stage.width;
+    const int32_t h = stage.height;
+    PublishedResults published;
+    SubjectRig rig(w, h);
+    ASSERT_TRUE(rig.ok());
+    ASSERT_TRUE(rig.renderOffline());
+    rig.set(kPersonModeParam, 1.0f);
+    rig.set(kFramingParam, static_cast<float>(fx::kFramingFullBody));
+    rig.set(fx::kViewParam, fx::kViewAnalysis);
+    rig.setInput(stage);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(rig.frame(1.0 / 30.0));
+    }
+    const Picture analysis = rig.output();
+    writePng(std::string(QORFX_PICTURE_DIR) + "/body-mosh-detections.png", analysis);
+    const fx::SubjectInfo info = published.at(published.count() - 1);
+    ASSERT_EQ(info.detectionCount, 2);
+    const auto orangeAt = [&](float x, float yUp) {
+        const auto px = std::clamp(static_cast<int32_t>(x), 0, w - 1);
+        const auto py = std::clamp(h - 1 - static_cast<int32_t>(yUp), 0, h - 1);
+        const uint8_t* p = &analysis.rgba[(static_cast<size_t>(py) * w + px) * 4];
+        return std::abs(p[0] - 255) <= 3 && std::abs(p[1] - 153) <= 3 && std::abs(p[2] - 26) <= 3;
+    };
+    const float font = std::max(2.0f, std::floor(static_cast<float>(h) / 160.0f + 0.5f));
+    for (int32_t k = 0; k < info.detectionCount; ++k) {
+        const fx::DetectionInfo& d = info.detections[k];
+        SCOPED_TRACE("detection " + std::to_string(k) + ", score " + std::to_string(d.score));
+        const float x0 = d.box[0] * w;
+        const float top = d.box[3] * h;
+        EXPECT_TRUE(orangeAt(x0, (d.box[1] + d.box[3]) / 2 * h)) << "left edge";
+        EXPECT_TRUE(orangeAt((d.box[0] + d.box[2]) / 2 * w, std::min(top, h - 1.0f))) << "top edge";
+        const int32_t score = std::min(static_cast<int32_t>(std::lround(d.score * 100.0f)), 99);
+        const float labelTop = top + 6.0f * font <= h ? top + 6.0f * font : top - font;
+        std::string seen;
+        std::string wanted;
+        for (int32_t row = 0; row < 5; ++row) {
+            for (int32_t column = 0; column < 7; ++column) {
+                const bool on =
+                    column != 3 && kGlyphs[column < 3 ? score / 10 : score % 10][row][column % 4] == '#';
+                wanted += on ? '#' : '.';
+                seen += orangeAt(x0 + (column + 0.5f) * font, labelTop - (row + 0.5f) * font) ? '#' : '.';
+            }
+            wanted += '/';
+            seen += '/';
+        }
+        EXPECT_EQ(seen, wanted) << "the score's digits";
+    }
 }
 
 TEST_F(BodyMoshTest, AWorkerRunsOnlyWhileAParameterNeedsTheAnalyser) {
