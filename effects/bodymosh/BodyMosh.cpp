@@ -2,8 +2,11 @@
 
 #include "effects/bodymosh/BodyMoshParams.h"
 #include "effects/bodymosh/BodyMoshShaders.h"
+#include "fx/shaders/ShaderAssembly.h"
+#include "fx/shaders/ShaderLibrary.h"
 
 #include <cmath>
+#include <string>
 
 namespace fx {
 
@@ -30,6 +33,22 @@ bool BodyMosh::wantsSubject(const float* params) {
     }
     return element(params, kMoshAreaParam) != kMoshAll || params[kKeepFaceParam] > 0.5f ||
            element(params, kViewParam) != kViewEffect;
+}
+
+bool BodyMosh::initPasses() {
+    const std::string analysis = assembleEffectSource(bodyMoshAnalysisBody);
+    return Datamosh::initPasses() &&
+           analysisProgram.build(fullScreenVertexSource, analysis.c_str(), "body-mosh-analysis");
+}
+
+void BodyMosh::releasePasses() {
+    analysisProgram.release();
+    Datamosh::releasePasses();
+}
+
+ShaderProgram& BodyMosh::mainPassProgram(const FrameContext& ctx) {
+    return ctx.params != nullptr && element(ctx.params, kViewParam) == kViewAnalysis ? analysisProgram
+                                                                                     : mainProgram;
 }
 
 void BodyMosh::bindExtra(const FrameContext& ctx, ShaderProgram& program) {

@@ -16,7 +16,14 @@ class BodyMosh : public Datamosh {
     bool wantsSubject(const float* params) override;
 
   protected:
+    bool initPasses() override;
+    void releasePasses() override;
     void bindExtra(const FrameContext& ctx, ShaderProgram& program) override;
+    // "View" "Analysis" has a program of its own.
+    ShaderProgram& mainPassProgram(const FrameContext& ctx) override;
+
+  private:
+    ShaderProgram analysisProgram; // "body-mosh-analysis"
 };
 
 std::unique_ptr<Effect> createBodyMosh();

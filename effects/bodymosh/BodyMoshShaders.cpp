@@ -18,6 +18,27 @@ float faceEllipse(vec2 uv) {
     return 1.0 - smoothstep(1.0 - feather, 1.0 + feather, length((uv - centre) / radius));
 }
 
+vec4 effect(vec2 uv) {
+    // "View"
+    int view = int(uP[10] + 0.5);
+    if (view == 1) {
+        return vec4(vec3(person(uv)), 1.0);
+    }
+    // "Mosh Area": around the person, on the person, everywhere
+    float m = person(uv);
+    int area = int(uP[8] + 0.5);
+    float w = area == 0 ? 1.0 - m : (area == 1 ? m : 1.0);
+    // "Keep Face"
+    if (uP[9] > 0.5 && uHasFace > 0.5) {
+        w *= 1.0 - faceEllipse(uv);
+    }
+    return mix(srcPM(uv), moshComposite(uv), w);
+}
+)GLSL";
+    return body.c_str();
+}
+
+const char bodyMoshAnalysisBody[] = R"GLSL(
 // 1 on a line `width` pixels wide along the edge of a box given in uv
 float boxOutline(vec2 px, vec4 box, float width) {
     vec2 lo = box.xy * uRes;
@@ -73,20 +94,24 @@ float performerMarks(vec2 px, int k, float width) {
     return 0.0;
 }
 
-// Digits 0 to 9 in 3x5 font pixels, the top row in the highest three bits, each row's left pixel
-// in its highest bit.
-const int kDigits[10] = int[10](31599, 11415, 29671, 29647, 23497, 31183, 31215, 29257, 31727, 31695);
+// Digit d in 3x5 font pixels, the top row in the highest three bits, each row's left pixel in its
+// highest bit. All in floats: a software GL runs integer division and shifts lane by lane.
+float digitBits(float d) {
+    return d < 0.5 ? 31599.0 : d < 1.5 ? 11415.0 : d < 2.5 ? 29671.0 : d < 3.5 ? 29647.0 : d < 4.5 ? 23497.0
+         : d < 5.5 ? 31183.0 : d < 6.5 ? 31215.0 : d < 7.5 ? 29257.0 : d < 8.5 ? 31727.0 : 31695.0;
+}
 
 // 1 on the font pixels of the two digits of n (0..99) whose top left is at `corner` (pixels, y up),
 // a font pixel `size` pixels on a side, a blank column between the digits
-float numberMarks(vec2 px, vec2 corner, int n, float size) {
-    ivec2 cell = ivec2(floor(vec2(px.x - corner.x, corner.y - px.y) / size)); // x right, y down
-    if (cell.x < 0 || cell.x >= 7 || cell.y < 0 || cell.y >= 5 || cell.x == 3) {
+float numberMarks(vec2 px, vec2 corner, float n, float size) {
+    vec2 cell = floor(vec2(px.x - corner.x, corner.y - px.y) / size); // x right, y down
+    if (cell.x < 0.0 || cell.x >= 7.0 || cell.y < 0.0 || cell.y >= 5.0 || cell.x == 3.0) {
         return 0.0;
     }
-    int digit = cell.x < 3 ? n / 10 : n % 10;
-    int column = cell.x < 3 ? cell.x : cell.x - 4;
-    return float((kDigits[digit] >> ((4 - cell.y) * 3 + 2 - column)) & 1);
+    float tens = floor(n / 10.0);
+    float digit = cell.x < 3.0 ? tens : n - 10.0 * tens;
+    float column = cell.x < 3.0 ? cell.x : cell.x - 4.0;
+    return mod(floor(digitBits(digit) / exp2((4.0 - cell.y) * 3.0 + 2.0 - column)), 2.0);
 }
 
 // 1 on detection k's box outline and on its score in hundredths, above the box's top left corner
@@ -98,14 +123,14 @@ float detectionMarks(vec2 px, int k, float width) {
     if (corner.y > uRes.y) {
         corner.y = box.w * uRes.y - size;
     }
-    int score = int(clamp(uDetectionScores[k], 0.0, 0.99) * 100.0 + 0.5);
-    return max(boxOutline(px, box, width), numberMarks(px, corner, min(score, 99), size));
+    float score = min(floor(uDetectionScores[k] * 100.0 + 0.5), 99.0);
+    return max(boxOutline(px, box, width), numberMarks(px, corner, max(score, 0.0), size));
 }
 
 // "Analysis": the input with the person detector's findings and their scores (orange) under the
 // person box (red), head circle (yellow), face box (cyan) and each full-body performer's region and
 // skeleton (green, magenta)
-vec4 analysisView(vec2 uv) {
+vec4 effect(vec2 uv) {
     vec2 px = uv * uRes;
     float width = max(1.0, uRes.y / 720.0);
     vec4 o = srcPM(uv);
@@ -123,28 +148,6 @@ vec4 analysisView(vec2 uv) {
     }
     return o;
 }
-
-vec4 effect(vec2 uv) {
-    // "View"
-    int view = int(uP[10] + 0.5);
-    if (view == 1) {
-        return vec4(vec3(person(uv)), 1.0);
-    }
-    if (view == 2) {
-        return analysisView(uv);
-    }
-    // "Mosh Area": around the person, on the person, everywhere
-    float m = person(uv);
-    int area = int(uP[8] + 0.5);
-    float w = area == 0 ? 1.0 - m : (area == 1 ? m : 1.0);
-    // "Keep Face"
-    if (uP[9] > 0.5 && uHasFace > 0.5) {
-        w *= 1.0 - faceEllipse(uv);
-    }
-    return mix(srcPM(uv), moshComposite(uv), w);
-}
 )GLSL";
-    return body.c_str();
-}
 
 } // namespace fx

@@ -110,8 +110,9 @@ void PassEffect::render(const FrameContext& ctx) {
     glBindFramebuffer(GL_FRAMEBUFFER, ctx.hostFbo);
     glViewport(0, 0, ctx.width, ctx.height);
     glDisable(GL_BLEND);
-    uploadEffectUniforms(mainProgram, ctx, effectDescriptor.paramCount);
-    bindExtra(ctx, mainProgram);
+    ShaderProgram& program = mainPassProgram(ctx);
+    uploadEffectUniforms(program, ctx, effectDescriptor.paramCount);
+    bindExtra(ctx, program);
     drawFullScreenTriangle(vao);
 }
 

@@ -27,6 +27,9 @@ class PassEffect : public Effect {
     virtual void prePasses(const FrameContext&) {}
     // Units 0 and 1 belong to the shared uniforms; extra textures use units from 2 up.
     virtual void bindExtra(const FrameContext&, ShaderProgram&) {}
+    // The main pass's program on this frame: the main program, or one of the effect's own for a
+    // view that draws something else.
+    virtual ShaderProgram& mainPassProgram(const FrameContext&) { return mainProgram; }
 
     const char* effectBody; // GLSL defining vec4 effect(vec2 uv); not owned
     ShaderProgram mainProgram;
