@@ -96,8 +96,10 @@ class BodyMoshTest : public GlTest {
 
     // A keyframe of the old scene, then a hard cut to the astronaut, until the analyser (when a
     // parameter wants it) has seen the astronaut a few times. No keyframe comes for 10 s and no
-    // live picture bleeds in.
+    // live picture bleeds in. Offline, each frame waits for its analysis: however slow the worker
+    // (a sanitizer, a loaded machine), the clip's clock stays far from the next keyframe.
     void hardCut(SubjectRig& rig, PublishedResults& published, bool analysed) {
+        ASSERT_TRUE(rig.renderOffline());
         rig.set(fx::kMoshParam, 1.0f);
         rig.set(fx::kKeyframeEveryParam, 1.0f);
         rig.set(fx::kGlitchBlocksParam, 0.0f);
