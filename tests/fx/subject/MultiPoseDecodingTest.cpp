@@ -1,6 +1,6 @@
 // The multi-person pose network's decoding: a person planted in the heads comes back where it was
 // put, with its score; hostile heads (NaN, infinities, huge boxes, every score at 1) give at most
-// six people, each with finite values inside the picture, or none.
+// six people, each with finite values inside the picture, or none; the picture becomes its input.
 #include "fx/subject/MultiPoseDecoding.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,20 @@ TEST(MultiPoseDecoding, HostileHeadsGiveFinitePeopleInsideThePicture) {
             EXPECT_GT(people[0].score, 0.5f) << row.name;
         }
     }
+}
+
+// The detector's picture is held bottom row first; the network wants RGB bytes' values, top row first.
+TEST(MultiPoseDecoding, PictureBecomesByteValuesTopRowFirst) {
+    constexpr int32_t kSide = fx::kPoseDetectorSide;
+    std::vector<uint8_t> picture(static_cast<size_t>(kSide) * kSide * 4, 0);
+    uint8_t* held = &picture[(static_cast<size_t>(kSide - 1) * kSide + 5) * 4];
+    held[0] = 10, held[1] = 255, held[2] = 40, held[3] = 7; // the last row held is the first shown
+    std::vector<float> input(static_cast<size_t>(kSide) * kSide * 3);
+    fx::packMultiPoseInput(picture.data(), input.data());
+    EXPECT_FLOAT_EQ(input[5 * 3 + 0], 10.0f);
+    EXPECT_FLOAT_EQ(input[5 * 3 + 1], 255.0f);
+    EXPECT_FLOAT_EQ(input[5 * 3 + 2], 40.0f);
+    EXPECT_FLOAT_EQ(input[(static_cast<size_t>(kSide - 1) * kSide + 5) * 3 + 1], 0.0f);
 }
 
 } // namespace
