@@ -125,6 +125,11 @@ void PerformerTracking::readCrops(const FrameRequest& frame, PerformerReader& re
             kept[count++] = p;
         }
     }
+    // A performer let go (lost behind another, turned to a close-up, never read) is looked for
+    // again at once rather than at the cadence kept while following.
+    if (count < followedCount) {
+        framesSinceDetection = kNever;
+    }
     followedCount = count;
     std::copy(kept, kept + count, followed);
 }

@@ -131,6 +131,8 @@ TEST(PerformerTracking, TheDetectorLooksOnItsTurnAndAtACut) {
     };
     Body doubted = kTall;
     doubted.cropPresence = 0.6f;
+    Body lost = kTall; // found on the detector's picture, lost on each crop (behind another, say)
+    lost.cropPresence = 0.3f;
     const Case cases[] = {
         {"\"Full Body\" following nobody: every frame", fx::kFramingFullBody, {}, -1,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
@@ -139,6 +141,8 @@ TEST(PerformerTracking, TheDetectorLooksOnItsTurnAndAtACut) {
          {0, 4, 6, 10}},
         {"one performer followed: every 12th, for a second", fx::kFramingFullBody, {kTall}, -1, {0, 12}},
         {"one doubted performer: every 4th", fx::kFramingAuto, {doubted}, -1, {0, 4, 8, 12}},
+        {"a performer let go: looked for again on the next frame with the detector's picture",
+         fx::kFramingAuto, {lost}, -1, {0, 2, 4, 6, 8, 10, 12}},
         {"two performers followed: the detector rests", fx::kFramingFullBody, {kTall, kShort}, -1, {0}},
         {"two performers, a cut: no detector's picture to look at", fx::kFramingFullBody, {kTall, kShort}, 5, {0}},
         {"\"Close-Up\": never", fx::kFramingCloseUp, {kTall}, 3, {}},
