@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ TEST_F(BodyKeyWalkTest, BothMenAreKeyedWhileTheyWalkAndTurn) {
     rig.set(fx::kOutputParam, static_cast<float>(fx::kOutputMatte));
     int32_t counted[2] = {};
     int32_t keyed[2] = {};
+    double tallest[2] = {0.0, 0.0};
+    double shortest[2] = {1e9, 1e9};
     double onMen = 0.0;
     for (int32_t i = 0; i < WalkingClip::kFrames; ++i) {
         const WalkingFrame frame = clip.frame(i);
@@ -48,6 +51,8 @@ TEST_F(BodyKeyWalkTest, BothMenAreKeyedWhileTheyWalkAndTurn) {
         const Picture matte = rig.output();
         for (int32_t man = 0; man < 2; ++man) {
             EXPECT_GE(frame.height[man], 0.2) << "frame " << i << ": man " << man << " shorter than a fifth";
+            tallest[man] = std::max(tallest[man], frame.height[man]);
+            shortest[man] = std::min(shortest[man], frame.height[man]);
             if (frame.seen[man] < kMostlySeen) {
                 continue;
             }
@@ -63,7 +68,8 @@ TEST_F(BodyKeyWalkTest, BothMenAreKeyedWhileTheyWalkAndTurn) {
     }
     for (int32_t man = 0; man < 2; ++man) {
         const double share = static_cast<double>(keyed[man]) / counted[man];
-        std::printf("walking: man %d keyed on %d of %d frames (%.3f)\n", man, keyed[man], counted[man], share);
+        std::printf("walking: man %d, %.2f to %.2f picture heights, keyed on %d of %d frames (%.3f)\n", man,
+                    shortest[man], tallest[man], keyed[man], counted[man], share);
         EXPECT_GE(share, 0.9) << "man " << man;
     }
     std::printf("walking: matte on the men %.3f on average\n", onMen);
