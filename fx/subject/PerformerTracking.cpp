@@ -106,11 +106,15 @@ void PerformerTracking::track(const FrameRequest& frame, bool cut, PerformerRead
 void PerformerTracking::readCrops(const FrameRequest& frame, PerformerReader& reader) {
     Performer kept[kMaxPerformers];
     int32_t count = 0;
+    int32_t lostReads = 0;
+    const int32_t withPoseBefore = countWithPose();
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
         const Performer p = withPose(frame.bodyRegions[k], reader.readCrop(k, frame.bodyRegions[k]));
         if (takes(frame, p, kept, count)) {
             reader.keepSegmentation(count);
             kept[count++] = p;
+        } else if (p.pose.presence < kBodyPresenceThreshold) {
+            ++lostReads;
         }
     }
     // A performer with a pose whose crop was not taken is let go; one still waiting for its first
@@ -125,13 +129,14 @@ void PerformerTracking::readCrops(const FrameRequest& frame, PerformerReader& re
             kept[count++] = p;
         }
     }
-    // A performer let go (lost behind another, turned to a close-up, never read) is looked for
-    // again at once rather than at the cadence kept while following.
-    if (count < followedCount) {
-        framesSinceDetection = kNever;
-    }
     followedCount = count;
     std::copy(kept, kept + count, followed);
+    // A performer with a pose that the landmark network lost (behind another, mostly) is looked
+    // for again at once rather than at the cadence kept while following; one "Auto" gave to the
+    // close-up path is still there, and one still waiting for its first crop was never found.
+    if (lostReads > 0 && countWithPose() < withPoseBefore) {
+        framesSinceDetection = kNever;
+    }
 }
 
 bool PerformerTracking::takes(const FrameRequest& frame, const Performer& p, const Performer* already,
