@@ -15,7 +15,10 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+# As in scripts/test.sh: the sanitizer runtime misreads a thread's dynamic TLS once libraries with
+# TLS are loaded at run time (the GL driver), and the leak check's tracer then dies at exit ("Tracer
+# caught signal 11"), which would read as a finding with an empty reproducer.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
