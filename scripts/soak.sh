@@ -17,4 +17,6 @@ fi
 ./scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target qorfx_soak
-exec build/default/tests/soak/qorfx_soak "$minutes"
+# llvmpipe draws on the calling thread: its rasteriser threads keep and free scene memory on their
+# own time, which moved the closed state's figures by over a megabyte from one to the next.
+LP_NUM_THREADS=0 exec build/default/tests/soak/qorfx_soak "$minutes"
