@@ -71,12 +71,14 @@ LightLevels lightLevelsOf(const uint8_t* rgba, size_t pixelCount) {
     const float full = high - low < kLeastRange ? 1.0f : std::min(255.0f / (high - low), kMostGain);
     const float share = full > kKneeGain ? (full - kKneeGain) / (full - 1.0f) : 0.0f;
     LightLevels levels{};
+    levels.keepsThePicture = true;
     for (size_t c = 0; c < 3; ++c) {
         for (int32_t v = 0; v < 256; ++v) {
             const float lit = ranges[c].low + (static_cast<float>(v) - ranges[c].low) * lift[c];
             const float stretched = (lit - low) * full;
             const float out = lit + share * (stretched - lit);
             levels.table[c][v] = static_cast<uint8_t>(std::clamp(std::lround(out), 0L, 255L));
+            levels.keepsThePicture = levels.keepsThePicture && levels.table[c][v] == v;
         }
     }
     return levels;

@@ -12,6 +12,7 @@ namespace fx {
 // What each byte value of each channel (R, G, B) becomes.
 struct LightLevels {
     uint8_t table[3][256];
+    bool keepsThePicture; // every byte stays as it is (daylight, mostly): nothing to apply
 };
 
 // The levels of a picture (RGBA bytes, `pixelCount` pixels): per channel, the darkest and

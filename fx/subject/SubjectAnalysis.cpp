@@ -156,7 +156,9 @@ void SubjectAnalysis::takeOutVenueLight(const AnalysisFrame& frame) {
     const size_t picture = static_cast<size_t>(frame.width) * frame.height;
     lightLevels = lightLevelsOf(frame.pixels, picture);
     const FrameLayout layout = layoutOf(frame);
-    applyLightLevels(lightLevels, frame.pixels + layout.faceCrop, (layout.end - layout.faceCrop) / 4);
+    if (!lightLevels.keepsThePicture) {
+        applyLightLevels(lightLevels, frame.pixels + layout.faceCrop, (layout.end - layout.faceCrop) / 4);
+    }
 }
 
 void SubjectAnalysis::noticeCut(const AnalysisFrame& frame) {
@@ -210,11 +212,14 @@ void SubjectAnalysis::segment(const AnalysisFrame& frame) {
     Net& net = frame.height == kWideAnalysisSize.height
                    ? loadedNet(wideNet, SegmentationWideModel, "the wide segmentation model")
                    : loadedNet(squareNet, SegmentationSquareModel, "the square segmentation model");
-    packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData(), &lightLevels);
+    transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData(),
+                                              lightLevels.keepsThePicture ? nullptr : &lightLevels);
     net.run();
     output = net.outputData();
     // The run is done with its input: it now holds the picture as it came, to be measured.
-    transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());
+    if (!lightLevels.keepsThePicture) {
+        transparentPixels = packSegmentationInput(frame.pixels, frame.width, frame.height, net.inputData());
+    }
     input = net.inputData();
 }
 

@@ -61,6 +61,7 @@ TEST(LightLevels, EachLightIsStretchedBackAndDaylightKept) {
             EXPECT_TRUE(std::is_sorted(std::begin(levels.table[c]), std::end(levels.table[c])))
                 << row.name << ": channel " << c << " keeps its order";
         }
+        EXPECT_EQ(levels.keepsThePicture, row.unchanged) << row.name;
         fx::applyLightLevels(levels, picture.data(), pixels);
         if (row.unchanged) {
             EXPECT_EQ(picture, before) << row.name;
