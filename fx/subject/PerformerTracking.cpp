@@ -106,15 +106,15 @@ void PerformerTracking::track(const FrameRequest& frame, bool cut, PerformerRead
 void PerformerTracking::readCrops(const FrameRequest& frame, PerformerReader& reader) {
     Performer kept[kMaxPerformers];
     int32_t count = 0;
-    int32_t lostReads = 0;
+    bool readLost = false;
     const int32_t withPoseBefore = countWithPose();
     for (int32_t k = 0; k < std::min(frame.bodyCount, kMaxPerformers); ++k) {
         const Performer p = withPose(frame.bodyRegions[k], reader.readCrop(k, frame.bodyRegions[k]));
         if (takes(frame, p, kept, count)) {
             reader.keepSegmentation(count);
             kept[count++] = p;
-        } else if (p.pose.presence < kBodyPresenceThreshold) {
-            ++lostReads;
+        } else {
+            readLost = readLost || p.pose.presence < kBodyPresenceThreshold;
         }
     }
     // A performer with a pose whose crop was not taken is let go; one still waiting for its first
@@ -134,7 +134,7 @@ void PerformerTracking::readCrops(const FrameRequest& frame, PerformerReader& re
     // A performer with a pose that the landmark network lost (behind another, mostly) is looked
     // for again at once rather than at the cadence kept while following; one "Auto" gave to the
     // close-up path is still there, and one still waiting for its first crop was never found.
-    if (lostReads > 0 && countWithPose() < withPoseBefore) {
+    if (readLost && countWithPose() < withPoseBefore) {
         framesSinceDetection = kNever;
     }
 }
